@@ -1,0 +1,82 @@
+#include "tests/support/TestEnv.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& homeSlot() {
+    static fs::path p;
+    return p;
+}
+std::shared_ptr<fnd::VirtualClock>& clockSlot() {
+    static std::shared_ptr<fnd::VirtualClock> c;
+    return c;
+}
+}  // namespace
+
+fs::path home() { return homeSlot(); }
+
+fnd::VirtualClock& clock() { return *clockSlot(); }
+
+void runFor(fnd::TimeInterval seconds) { fnd::RunLoop::main().runFor(seconds); }
+
+fs::path makeFreshHome() {
+    std::string templ = (fs::temp_directory_path() / "nykter-test-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    fs::path p(templ);
+    if (!homeSlot().empty()) {
+        std::error_code ec;
+        fs::remove_all(homeSlot(), ec);
+    }
+    homeSlot() = p;
+    setenv("NYKTER_HOME", p.c_str(), 1);
+    fnd::AppFolders::setHome(p);
+    return p;
+}
+
+void ScopedEnvironment::set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+        const char* old = std::getenv(name);
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (auto& [name, value] : saved_) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
+void installEnvironment() {
+    setenv("LANG", "sv_SE.UTF-8", 1);
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    setenv("TZ", "Europe/Stockholm", 1);
+    setenv("NYKTER_RESOURCES", NYKTER_SOURCE_RESOURCES, 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    makeFreshHome();
+    clockSlot() = std::make_shared<fnd::VirtualClock>(kStart);
+    fnd::setCurrentClock(clockSlot());
+}
+
+void removeHome() {
+    std::error_code ec;
+    if (!homeSlot().empty()) fs::remove_all(homeSlot(), ec);
+}
+
+}  // namespace test

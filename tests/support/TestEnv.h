@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
+
+namespace test {
+
+// Every test program runs with:
+// - a fresh temporary home folder (Documents, Library) that is removed at exit,
+// - the source tree's resources folder as the bundle,
+// - a virtual clock starting at kStart, and a clean main run loop before each test,
+// - LANG/LC_ALL sv_SE.UTF-8 and TZ Europe/Stockholm.
+inline constexpr fnd::Date kStart{820497600.0};  // 2027-01-01 12:00:00 UTC, a Friday
+
+std::filesystem::path home();
+fnd::VirtualClock& clock();
+// Advances the virtual clock, running the main run loop as it goes.
+void runFor(fnd::TimeInterval seconds);
+
+// A fresh, empty home folder for tests that reopen stores or defaults from scratch.
+std::filesystem::path makeFreshHome();
+
+// Sets environment variables for one test and puts every one back when it goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+    // A null value unsets the variable.
+    void set(const char* name, const char* value);
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace test

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestEnv.h"
+
+namespace test {
+void installEnvironment();
+void removeHome();
+}  // namespace test
+
+namespace {
+// Each test starts on a clean loop with the clock at the start date.
+class FreshLoop : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        fnd::RunLoop::main().reset();
+        fnd::UserDefaults::resetStandardForTesting();
+        test::clock().set(test::kStart);
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    test::installEnvironment();
+    fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLoop);
+    int rc = RUN_ALL_TESTS();
+    fnd::RunLoop::main().reset();
+    test::removeHome();
+    return rc;
+}
