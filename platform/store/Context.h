@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/store/ManagedObject.h"
+#include "platform/store/Model.h"
+#include "platform/store/Value.h"
+
+namespace store {
+
+class SqliteStore;
+
+// What a fetch asks for: objects of one entity, optionally matching a predicate, optionally
+// sorted by one key path. Unsorted results come in insertion order; sorting is stable.
+struct FetchRequest {
+    std::string_view entity;
+    std::string_view format;   // empty: every object
+    std::vector<Value> arguments;
+    std::string_view sortKey;  // empty: insertion order
+    bool ascending = true;
+    bool firstOnly = false;
+};
+
+// The object context: every object that was read from the store or inserted lives here,
+// and fetches are answered from these objects, so they see unsaved inserts, changes and
+// deletes. save() writes every pending change in one SQLite transaction, all or nothing.
+class Context {
+public:
+    // The store at `file`, created (with its folder) when missing. A file that is not a
+    // database of this model is moved aside first (renamed with a suffix, never deleted),
+    // with one log line naming where it went. When no store can be opened or created, one
+    // log line says so and the context lives in memory only: saves then log and fail.
+    static std::unique_ptr<Context> openStore(std::shared_ptr<const Model> model, const std::filesystem::path& file);
+    // A context without a file; save() logs and fails.
+    static std::unique_ptr<Context> inMemory(std::shared_ptr<const Model> model);
+
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    const Model& model() const { return *model_; }
+    bool isPersistent() const { return sqlite_ != nullptr; }
+    // The file this context saves to (empty when it lives in memory only).
+    const std::filesystem::path& storePath() const { return path_; }
+
+    // A new object of the named entity, made as its registered class, with the model's
+    // default values. Throws std::logic_error for an entity the model does not have.
+    ManagedObjectPtr insertNewObject(std::string_view entityName);
+    // Deletes at once in the context (the object becomes inert, the other sides of its
+    // relationships forget it); the store forgets it at the next save.
+    void deleteObject(const ManagedObjectPtr& object);
+
+    bool hasChanges() const { return insertedLive_ + updatedLive_ + deleted_.size() > 0; }
+    // Writes every pending change; on failure nothing is written, the changes stay pending
+    // and one log line says why. Returns whether the store now holds every change.
+    bool save();
+
+    std::vector<ManagedObjectPtr> executeFetchRequest(const FetchRequest& request);
+    // Every live object of an entity, in insertion order.
+    const std::vector<ManagedObjectPtr>& registeredObjects(const EntityDescription& entity) const {
+        return objects_[entity.index];
+    }
+
+private:
+    friend class ManagedObject;
+    explicit Context(std::shared_ptr<const Model> model);
+
+    void noteUpdated(ManagedObject& object);
+    ManagedObjectPtr makeObject(const EntityDescription& entity, std::int64_t id);
+    bool load(std::string& reason, bool& damaged);
+
+    std::shared_ptr<const Model> model_;
+    std::unique_ptr<SqliteStore> sqlite_;
+    std::filesystem::path path_;
+    std::vector<std::vector<ManagedObjectPtr>> objects_;  // per entity, ordered by objectID
+    std::int64_t nextID_ = 1;
+
+    std::vector<ManagedObjectPtr> inserted_;
+    std::vector<ManagedObjectPtr> updated_;
+    std::vector<ManagedObjectPtr> deleted_;
+    std::size_t insertedLive_ = 0;
+    std::size_t updatedLive_ = 0;
+};
+
+}  // namespace store
