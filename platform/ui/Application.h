@@ -1,0 +1,96 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/graphics/Geometry.h"
+
+namespace ui {
+
+class Application;
+class Window;
+class Screen;
+
+using LaunchOptions = std::map<std::string, std::string>;
+
+// The application delegate's messages, in the order the lifecycle sends them. All
+// optional.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const LaunchOptions&) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+};
+
+inline constexpr const char* kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+// The one application (the original's UIApplication). The hosts drive its lifecycle;
+// each entry point sends the delegate's message and then posts the matching
+// notification (sender: the application). An entry point that does not fit the current
+// state (entering the background twice, becoming active while active) does nothing.
+class Application {
+public:
+    enum class State { NotRunning, Active, Inactive, Background, Terminated };
+
+    static Application& shared();
+
+    // The delegate lives as long as the application: nothing else owns it.
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+    const std::shared_ptr<ApplicationDelegate>& delegate() const { return delegate_; }
+
+    State applicationState() const { return state_; }
+
+    // Launch: didFinishLaunchingWithOptions, then didBecomeActive.
+    void launch(const LaunchOptions& options = {});
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+    void becomeActive();
+    void terminate();
+
+    // Every window that exists, in creation order (windows register themselves), and the
+    // key one. Plain pointers: a window leaves the list in its destructor.
+    const std::vector<Window*>& windows() const { return windows_; }
+    Window* keyWindow() const { return keyWindow_; }
+    Screen& mainScreen() const;
+
+    // The status bar: 20 points at the top, drawn by the host; hidden or shown.
+    static constexpr float kStatusBarHeight = 20.0f;
+    bool statusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    gfx::Rect statusBarFrame() const;
+
+    // Back to the state before launch, without delegate and with the status bar shown
+    // (tests). Windows stay registered while they exist.
+    void reset();
+
+private:
+    friend class Window;
+    Application() = default;
+    void post(const char* name);
+    void addWindow(Window* window);
+    void removeWindow(Window* window);
+    void setKeyWindow(Window* window) { keyWindow_ = window; }
+
+    // Declared before the delegate, so they outlive it: a delegate that owns the window
+    // takes the window with it, and the window's destructor signs off here.
+    std::vector<Window*> windows_;
+    Window* keyWindow_ = nullptr;
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    State state_ = State::NotRunning;
+    bool statusBarHidden_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,499 @@
+#include "platform/ui/Layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Numbers.h"
+#include "platform/graphics/Context.h"
+#include "platform/ui/AnimationValues.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/RendererInternal.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+namespace {
+constexpr fnd::TimeInterval kEndTolerance = 1e-6;
+}
+
+namespace detail {
+
+namespace {
+std::vector<std::weak_ptr<Layer>>& animating() {
+    static std::vector<std::weak_ptr<Layer>> layers;
+    return layers;
+}
+}  // namespace
+
+void registerAnimatingLayer(const std::shared_ptr<Layer>& layer) {
+    for (auto& w : animating())
+        if (w.lock() == layer) return;
+    animating().push_back(layer);
+}
+
+bool animationsRunOnWindows() {
+    bool any = false;
+    auto& list = animating();
+    std::erase_if(list, [&](const std::weak_ptr<Layer>& w) {
+        auto l = w.lock();
+        if (!l || !l->hasAnimations()) return true;
+        if (l->isOnWindow()) any = true;
+        return false;
+    });
+    return any;
+}
+
+gfx::AffineTransform layerToSuperlayer(const Layer::Values& v, gfx::Point anchor) {
+    float ax = v.bounds.x() + anchor.x * v.bounds.width();
+    float ay = v.bounds.y() + anchor.y * v.bounds.height();
+    return gfx::AffineTransform::makeTranslation(-ax, -ay)
+        .concat(v.transform)
+        .concat(gfx::AffineTransform::makeTranslation(v.position.x, v.position.y));
+}
+
+}  // namespace detail
+
+Layer::Layer() = default;
+
+Layer::~Layer() {
+    for (auto& s : sublayers_) s->superlayer_ = nullptr;
+    dropBacking();
+    // Whoever waits on an animation of a layer that goes hears that it did not finish.
+    auto running = std::move(animations_);
+    animations_.clear();
+    for (auto& r : running) stopRunning(std::move(r), false);
+}
+
+// ---- Model values
+
+void Layer::setBounds(const gfx::Rect& bounds) {
+    if (bounds == model_.bounds) return;
+    bool resized = bounds.size != model_.bounds.size;
+    model_.bounds = bounds;
+    if (resized) setNeedsDisplay();
+    setNeedsComposite();
+}
+
+void Layer::setPosition(gfx::Point position) {
+    if (position == model_.position) return;
+    model_.position = position;
+    setNeedsComposite();
+}
+
+void Layer::setAnchorPoint(gfx::Point anchor) {
+    if (anchor == anchor_) return;
+    anchor_ = anchor;
+    setNeedsComposite();
+}
+
+void Layer::setTransform(const gfx::AffineTransform& t) {
+    if (t == model_.transform) return;
+    model_.transform = t;
+    setNeedsComposite();
+}
+
+void Layer::setOpacity(float opacity) {
+    if (std::isnan(opacity)) opacity = 0;
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity == model_.opacity) return;
+    model_.opacity = opacity;
+    setNeedsComposite();
+}
+
+void Layer::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    setNeedsComposite();
+}
+
+void Layer::setBackgroundColor(std::optional<gfx::Color> color) {
+    if (color == background_) return;
+    background_ = std::move(color);
+    setNeedsComposite();
+}
+
+void Layer::setMasksToBounds(bool masks) {
+    if (masks == masksToBounds_) return;
+    masksToBounds_ = masks;
+    setNeedsComposite();
+}
+
+void Layer::setContentsScale(float scale) {
+    if (!(scale > 0)) scale = 1;
+    if (scale == contentsScale_) return;
+    contentsScale_ = scale;
+    setNeedsDisplay();
+}
+
+void Layer::setContents(gfx::ImagePtr image) {
+    if (image == contents_) return;
+    contents_ = std::move(image);
+    setNeedsComposite();
+}
+
+void Layer::setContentsGravity(ContentsGravity gravity) {
+    if (gravity == gravity_) return;
+    gravity_ = gravity;
+    setNeedsComposite();
+}
+
+gfx::Rect Layer::frame() const {
+    auto m = detail::layerToSuperlayer(model_, anchor_);
+    return m.apply(model_.bounds);
+}
+
+void Layer::setFrame(const gfx::Rect& frame) {
+    float w = std::fabs(frame.width()), h = std::fabs(frame.height());
+    setBounds(gfx::Rect(model_.bounds.origin, gfx::Size{w, h}));
+    setPosition(gfx::Point{frame.minX() + anchor_.x * w, frame.minY() + anchor_.y * h});
+}
+
+// ---- Sublayers
+
+void Layer::attachSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
+    if (!layer || layer.get() == this) return;
+    auto keep = layer;
+    if (layer->superlayer_) layer->superlayer_->detachSublayer(layer.get());
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
+    layer->superlayer_ = this;
+    setNeedsComposite();
+    if (layer->hasAnimations()) detail::registerAnimatingLayer(layer);
+}
+
+void Layer::detachSublayer(Layer* layer) {
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](auto& s) { return s.get() == layer; });
+    if (it == sublayers_.end()) return;
+    (*it)->superlayer_ = nullptr;
+    sublayers_.erase(it);
+    setNeedsComposite();
+}
+
+void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
+    if (layer && layer->superlayer_ == this) {
+        auto keep = layer;
+        detachSublayer(layer.get());
+    }
+    attachSublayer(layer, sublayers_.size());
+}
+
+void Layer::insertSublayerAtIndex(const std::shared_ptr<Layer>& layer, size_t index) {
+    if (layer && layer->superlayer_ == this) {
+        auto keep = layer;
+        detachSublayer(layer.get());
+    }
+    attachSublayer(layer, index);
+}
+
+void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer, const Layer* sibling) {
+    if (!layer) return;
+    auto keep = layer;
+    if (layer->superlayer_ == this) detachSublayer(layer.get());
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](auto& s) { return s.get() == sibling; });
+    attachSublayer(layer, it == sublayers_.end() ? 0 : static_cast<size_t>(it - sublayers_.begin()));
+}
+
+void Layer::insertSublayerAbove(const std::shared_ptr<Layer>& layer, const Layer* sibling) {
+    if (!layer) return;
+    auto keep = layer;
+    if (layer->superlayer_ == this) detachSublayer(layer.get());
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](auto& s) { return s.get() == sibling; });
+    attachSublayer(layer, it == sublayers_.end() ? sublayers_.size() : static_cast<size_t>(it - sublayers_.begin()) + 1);
+}
+
+void Layer::removeFromSuperlayer() {
+    if (!superlayer_) return;
+    auto keep = weak_from_this().lock();
+    superlayer_->detachSublayer(this);
+}
+
+bool Layer::isOnWindow() const {
+    const Layer* l = this;
+    while (l->superlayer_) l = l->superlayer_;
+    return l->isRootOfWindow_;
+}
+
+void Layer::setNeedsComposite() {
+    if (isOnWindow()) Renderer::setNeedsFrame();
+}
+
+// ---- Drawing
+
+void Layer::setNeedsDisplay() {
+    if (displaying_) return;
+    needsDisplay_ = true;
+    setNeedsComposite();
+}
+
+void Layer::displayIfNeeded() {
+    if (!needsDisplay_) return;
+    display(model_.bounds, contentsScale_);
+}
+
+namespace {
+thread_local bool g_reachedBaseDraw = false;
+}
+
+void detail::markBaseDraw() { g_reachedBaseDraw = true; }
+
+detail::BaseDrawScope::BaseDrawScope() : saved_(g_reachedBaseDraw) { g_reachedBaseDraw = false; }
+detail::BaseDrawScope::~BaseDrawScope() { g_reachedBaseDraw = saved_; }
+bool detail::BaseDrawScope::reached() const { return g_reachedBaseDraw; }
+
+void Layer::drawInContext(gfx::Context& context) {
+    if (view_) {
+        view_->drawRect(context, context.clipBoundingBox());
+        return;
+    }
+    g_reachedBaseDraw = true;
+}
+
+void Layer::dropBacking() {
+    if (backing_.surface) cairo_surface_destroy(backing_.surface);
+    backing_ = Backing{};
+}
+
+bool Layer::backingCovers(const gfx::Rect& visible, float scale) const {
+    if (!backing_.surface || backing_.scale != scale) return false;
+    const gfx::Rect& r = backing_.rect;
+    return visible.minX() >= r.minX() && visible.maxX() <= r.maxX() && visible.minY() >= r.minY() &&
+           visible.maxY() <= r.maxY();
+}
+
+void Layer::display(const gfx::Rect& visible, float scale) {
+    needsDisplay_ = false;
+    if (!drawsContent_) return;
+    gfx::Rect rect = visible.intersection(model_.bounds).integral();
+    int w = fnd::saturatingCast<int>(std::ceil(rect.width() * scale));
+    int h = fnd::saturatingCast<int>(std::ceil(rect.height() * scale));
+    if (w <= 0 || h <= 0) {
+        dropBacking();
+        return;
+    }
+    // Never a surface beyond the backing limit (Cairo's own lies at 32767): a layer this
+    // large keeps only part of itself, from the top-left of what was asked.
+    w = std::min(w, kMaxBackingPixels);
+    h = std::min(h, kMaxBackingPixels);
+    if (!backing_.surface || cairo_image_surface_get_width(backing_.surface) != w ||
+        cairo_image_surface_get_height(backing_.surface) != h) {
+        dropBacking();
+        backing_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
+    backing_.scale = scale;
+    {
+        cairo_t* cr = cairo_create(backing_.surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_mark_dirty(backing_.surface);
+    auto keep = weak_from_this().lock();
+    displaying_ = true;
+    bool reachedBase = false;
+    {
+        detail::BaseDrawScope scope;
+        gfx::Context ctx(backing_.surface, scale);
+        ctx.translateCTM(-rect.x(), -rect.y());
+        ctx.clipToRect(rect);
+        drawInContext(ctx);
+        reachedBase = scope.reached();
+    }
+    cairo_surface_flush(backing_.surface);
+    displaying_ = false;
+    findInk();
+    // Only the base drew (a subclass may call it before drawing its own), and nothing
+    // came of it: no surface at all until the view asks to be drawn again.
+    if (reachedBase && backing_.inkWidth == 0) {
+        drawsContent_ = false;
+        dropBacking();
+    }
+}
+
+// Text and drawings leave most of a backing empty; finding the part that holds anything
+// once per drawing saves copying the rest at every frame.
+void Layer::findInk() {
+    auto& b = backing_;
+    int w = cairo_image_surface_get_width(b.surface), h = cairo_image_surface_get_height(b.surface);
+    int stride = cairo_image_surface_get_stride(b.surface);
+    const unsigned char* data = cairo_image_surface_get_data(b.surface);
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (row[x] >> 24) {
+                first = x;
+                break;
+            }
+        if (first < 0) continue;
+        for (int x = w - 1; x >= first; --x)
+            if (row[x] >> 24) {
+                last = x;
+                break;
+            }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) {
+        b.inkX = b.inkY = b.inkWidth = b.inkHeight = 0;
+    } else {
+        b.inkX = x0;
+        b.inkY = y0;
+        b.inkWidth = x1 - x0 + 1;
+        b.inkHeight = y1 - y0 + 1;
+    }
+}
+
+void Layer::renderInContext(gfx::Context& context) {
+    context.saveGState();
+    context.translateCTM(-model_.bounds.x(), -model_.bounds.y());
+    detail::compositeLayer(*this, context, false);
+    context.restoreGState();
+}
+
+// ---- Animations
+
+void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key) {
+    if (!animation) return;
+    auto self = std::static_pointer_cast<Layer>(weak_from_this().lock());
+    if (!self) {
+        // Its end could never be told to anyone: a layer animates only once it is shared.
+        fnd::logLine("ui::Layer: animation ignored on a layer that is not held by a shared pointer");
+        return;
+    }
+    auto copy = animation->copy();
+    // A missing start value starts from what is on screen now.
+    Values now = presentation();
+    std::function<void(Animation&)> resolve = [&](Animation& a) {
+        if (auto* basic = dynamic_cast<BasicAnimation*>(&a)) {
+            if (!basic->fromValue()) {
+                if (auto v = valueForKeyPath(now, basic->keyPath())) basic->setFromValue(*v);
+            }
+        } else if (auto* group = dynamic_cast<AnimationGroup*>(&a)) {
+            for (auto& child : group->animations())
+                if (child) resolve(*child);
+        }
+    };
+    resolve(*copy);
+
+    if (!key.empty()) {
+        auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& r) { return r.key == key; });
+        if (it != animations_.end()) {
+            Running old = std::move(*it);
+            animations_.erase(it);
+            // A view animation that changes its own property twice has not been cut short.
+            bool sameOwner = old.animation->retainedDelegate() &&
+                             old.animation->retainedDelegate() == copy->retainedDelegate();
+            stopRunning(std::move(old), sameOwner);
+        }
+    }
+
+    Running r;
+    r.key = key;
+    r.animation = copy;
+    r.begin = fnd::Date::now() + std::max(0.0, copy->beginOffset());
+    r.serial = nextSerial_++;
+    std::weak_ptr<Layer> weak = self;
+    std::uint64_t serial = r.serial;
+    // Ends a microsecond early, so that times added up in steps (0.1 + 0.05 + 0.05) reach
+    // the end despite rounding.
+    r.endCall = fnd::RunLoop::main().callAt(r.begin + (copy->effectiveDuration() - kEndTolerance), [weak, serial] {
+        if (auto layer = weak.lock()) layer->finishAnimation(serial, true);
+    });
+    animations_.push_back(std::move(r));
+    detail::registerAnimatingLayer(self);
+
+    std::weak_ptr<AnimationDelegate> delegate = copy->delegate();
+    if (!delegate.expired()) {
+        fnd::RunLoop::main().post([delegate, copy] {
+            if (auto d = delegate.lock()) d->animationDidStart(*copy);
+        });
+    }
+    setNeedsComposite();
+}
+
+void Layer::finishAnimation(std::uint64_t serial, bool finished) {
+    auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& r) { return r.serial == serial; });
+    if (it == animations_.end()) return;
+    it->endCall = 0;
+    auto keep = weak_from_this().lock();
+    auto animation = it->animation;
+    if (animation->removedOnCompletion()) {
+        animations_.erase(it);
+        setNeedsComposite();
+    } else {
+        it->ended = true;
+    }
+    // The end is reached from the run loop itself, so the delegates hear it now.
+    if (auto d = animation->delegate()) d->animationDidStopFinished(*animation, finished);
+    if (auto& d = animation->retainedDelegate()) {
+        auto hold = d;
+        animation->setRetainedDelegate(nullptr);
+        hold->animationDidStopFinished(*animation, finished);
+    }
+}
+
+void Layer::stopRunning(Running&& running, bool finished) {
+    if (running.endCall) fnd::RunLoop::main().cancel(running.endCall);
+    // A kept animation told its end when it reached it; taking it away later says nothing.
+    if (running.ended) return;
+    auto animation = std::move(running.animation);
+    std::weak_ptr<AnimationDelegate> delegate = animation->delegate();
+    auto retained = animation->retainedDelegate();
+    animation->setRetainedDelegate(nullptr);
+    if (delegate.expired() && !retained) return;
+    // Never from inside the call that removed or replaced the animation.
+    fnd::RunLoop::main().post([delegate, retained, animation, finished] {
+        if (auto d = delegate.lock()) d->animationDidStopFinished(*animation, finished);
+        if (retained) retained->animationDidStopFinished(*animation, finished);
+    });
+}
+
+void Layer::removeAnimationForKey(const std::string& key) {
+    auto it = std::find_if(animations_.begin(), animations_.end(), [&](auto& r) { return r.key == key; });
+    if (it == animations_.end()) return;
+    Running old = std::move(*it);
+    animations_.erase(it);
+    stopRunning(std::move(old), false);
+    setNeedsComposite();
+}
+
+void Layer::removeAllAnimations() {
+    auto running = std::move(animations_);
+    animations_.clear();
+    for (auto& r : running) stopRunning(std::move(r), false);
+    setNeedsComposite();
+}
+
+std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const {
+    for (auto& r : animations_)
+        if (!key.empty() && r.key == key) return r.animation;
+    return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (auto& r : animations_)
+        if (!r.key.empty()) keys.push_back(r.key);
+    return keys;
+}
+
+Layer::Values Layer::presentation() const {
+    if (animations_.empty()) return model_;
+    Values v = model_;
+    fnd::Date now = fnd::Date::now();
+    for (auto& r : animations_) {
+        double t = now - r.begin;
+        if (t < 0) t = 0;
+        double d = r.animation->effectiveDuration();
+        if (t > d) t = d;
+        r.animation->apply(t, v, model_);
+    }
+    return v;
+}
+
+}  // namespace ui

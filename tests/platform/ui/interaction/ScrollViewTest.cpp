@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "tests/platform/ui/interaction/Interaction.h"
+
+namespace {
+
+using itest::drag;
+using ui::ScrollView;
+
+// Writes down every delegate message, with the offset reported by did-scroll.
+class Recorder : public ui::ScrollViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::vector<float> xs;
+    void scrollViewDidScroll(ScrollView& s) override {
+        xs.push_back(s.contentOffset().x);
+        if (calls.empty() || calls.back() != "scroll") calls.push_back("scroll");
+    }
+    void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool d) override {
+        calls.push_back(d ? "didEndDragging(decelerate)" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { calls.push_back("didEndScrollingAnimation"); }
+};
+
+// A horizontal ruler-like scroll view across the window's middle.
+class ScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = itest::makeWindow();
+        scroll = std::make_shared<ScrollView>(gfx::Rect(30, 100, 260, 76));
+        scroll->setContentSize({1260, 76});
+        window->addSubview(scroll);
+        delegate = std::make_shared<Recorder>();
+        scroll->setDelegate(delegate);
+    }
+    void settle() { test::runFor(5.0); }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ScrollView> scroll;
+    std::shared_ptr<Recorder> delegate;
+};
+
+TEST_F(ScrollViewTest, SetContentOffsetReportsInsideTheCallOnlyWhenTheOffsetChanges) {
+    scroll->setContentOffset({120, 0});
+    EXPECT_EQ(delegate->xs, std::vector<float>{120});
+    scroll->setContentOffset({120, 0});
+    EXPECT_EQ(delegate->xs.size(), 1u);
+    scroll->setContentSize({2000, 76});  // a new content size leaves the offset alone
+    EXPECT_EQ(scroll->contentOffset().x, 120);
+    EXPECT_EQ(delegate->xs.size(), 1u);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"scroll"});
+}
+
+TEST_F(ScrollViewTest, SlowDragBeginsAfterTheSlopFollowsTheFingerAndEndsWithoutCoasting) {
+    drag(*window, {200, 130}, {100, 130}, 1.0, false);
+    test::runFor(0.3);  // hold still before lifting
+    window->sendTouch(ui::TouchPhase::Ended, {100, 130});
+    settle();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDragging"}));
+    // The drag began once the finger had gone more than 10 points; from there the content
+    // follows it point for point.
+    ASSERT_FALSE(delegate->xs.empty());
+    EXPECT_EQ(delegate->xs.back(), scroll->contentOffset().x);
+    EXPECT_NEAR(delegate->xs.back(), 100 - 100.0f / 60 * 7, 0.01);
+    for (size_t i = 1; i < delegate->xs.size(); ++i) EXPECT_GT(delegate->xs[i], delegate->xs[i - 1]);
+}
+
+TEST_F(ScrollViewTest, FlickCoastsFrameByFrameAt0998PerMillisecondThenEndsDecelerating) {
+    drag(*window, {250, 130}, {150, 130}, 0.2);
+    size_t atRelease = delegate->xs.size();
+    test::runFor(0.1);
+    ASSERT_NE(scroll->horizontalIndicator(), nullptr);  // shown while the content moves
+    EXPECT_EQ(scroll->verticalIndicator(), nullptr);     // no vertical room
+    settle();
+    EXPECT_EQ(scroll->horizontalIndicator(), nullptr);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDragging(decelerate)",
+                                                         "willBeginDecelerating", "scroll", "didEndDecelerating"}));
+    std::vector<float> coast(delegate->xs.begin() + atRelease, delegate->xs.end());
+    ASSERT_GT(coast.size(), 20u);
+    double ratio = std::pow(0.998, 1000.0 / 60.0);
+    for (size_t i = 3; i < 12; ++i) EXPECT_NEAR((coast[i] - coast[i - 1]) / (coast[i - 1] - coast[i - 2]), ratio, 2e-3);
+    EXPECT_FALSE(scroll->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, DragPastTheStartBouncesBackAndTheLastReportIsExactlyTheEdge) {
+    drag(*window, {100, 130}, {220, 130}, 0.5, false);
+    test::runFor(0.2);
+    window->sendTouch(ui::TouchPhase::Ended, {220, 130});
+    float furthest = *std::min_element(delegate->xs.begin(), delegate->xs.end());
+    EXPECT_LT(furthest, -40);  // rubber band: about half the finger's way past the edge
+    EXPECT_GT(furthest, -70);
+    settle();
+    EXPECT_EQ(delegate->xs.back(), 0.0f);
+    EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+
+    // Without bouncing the content stops at the edge.
+    delegate->xs.clear();
+    scroll->setBounces(false);
+    drag(*window, {100, 130}, {220, 130}, 0.5);
+    settle();
+    for (float x : delegate->xs) EXPECT_GE(x, 0.0f);
+}
+
+TEST_F(ScrollViewTest, PagingSnapsToTheNearestPageOnRelease) {
+    scroll->setPagingEnabled(true);
+    drag(*window, {250, 130}, {100, 130}, 1.0, false);  // 150 of 260 points: past half a page
+    test::runFor(0.2);
+    window->sendTouch(ui::TouchPhase::Ended, {100, 130});
+    settle();
+    EXPECT_EQ(delegate->xs.back(), 260.0f);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBeginDragging", "scroll", "didEndDragging(decelerate)",
+                                                         "willBeginDecelerating", "scroll", "didEndDecelerating"}));
+    // A short quick flick turns the page too.
+    drag(*window, {200, 130}, {170, 130}, 0.1);
+    settle();
+    EXPECT_EQ(scroll->contentOffset().x, 520.0f);
+}
+
+TEST_F(ScrollViewTest, AnimatedMoveReportsEveryFrameEndsExactlyOnTargetThenEndsTheAnimation) {
+    scroll->setContentOffset({333.3f, 0}, true);
+    EXPECT_TRUE(delegate->xs.empty());  // nothing inside the call
+    test::runFor(0.15);
+    ASSERT_FALSE(delegate->xs.empty());
+    EXPECT_GT(delegate->xs.back(), 100);
+    EXPECT_LT(delegate->xs.back(), 240);
+    settle();
+    EXPECT_EQ(delegate->xs.back(), 333.3f);
+    EXPECT_NEAR(delegate->xs.size(), 18, 1);  // 0.3 s at 60 Hz
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"scroll", "didEndScrollingAnimation"}));
+    for (size_t i = 1; i < delegate->xs.size(); ++i) EXPECT_GT(delegate->xs[i], delegate->xs[i - 1]);
+}
+
+TEST_F(ScrollViewTest, ContentTouchesWaitAMomentAndAreCancelledWhenTheFingerDrags) {
+    auto content = std::make_shared<itest::TouchRecorder>(gfx::Rect(0, 0, 1260, 76));
+    scroll->addSubview(content);
+
+    // Held still: the content hears the touch after 150 ms.
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});
+    test::runFor(0.1);
+    EXPECT_TRUE(content->heard.empty());
+    test::runFor(0.06);
+    EXPECT_EQ(content->heard, std::vector<std::string>{"began"});
+    // Then dragged: the content's touch is cancelled and the scroll view takes it.
+    drag(*window, {150, 130}, {100, 130}, 0.3);
+    EXPECT_EQ(content->heard.back(), "cancelled");
+
+    // A quick tap reaches the content whole, at the lift.
+    content->heard.clear();
+    settle();
+    itest::tap(*window, {150, 130});
+    EXPECT_EQ(content->heard, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(ScrollViewTest, TouchOnACoastingViewStopsItAndReachesNoContent) {
+    auto content = std::make_shared<itest::TouchRecorder>(gfx::Rect(0, 0, 1260, 76));
+    scroll->addSubview(content);
+    drag(*window, {250, 130}, {150, 130}, 0.2);
+    test::runFor(0.1);
+    ASSERT_TRUE(scroll->isDecelerating());
+    delegate->calls.clear();
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});
+    float stoppedAt = scroll->contentOffset().x;
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"didEndDecelerating"});
+    test::runFor(0.5);
+    window->sendTouch(ui::TouchPhase::Ended, {150, 130});
+    settle();
+    EXPECT_EQ(scroll->contentOffset().x, stoppedAt);
+    EXPECT_TRUE(content->heard.empty());
+}
+
+TEST_F(ScrollViewTest, FingerThatCatchesACoastingViewDragsItOnFromWhereItStopped) {
+    drag(*window, {250, 130}, {150, 130}, 0.2);
+    test::runFor(0.1);
+    ASSERT_TRUE(scroll->isDecelerating());
+    delegate->calls.clear();
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});
+    float stoppedAt = scroll->contentOffset().x;
+    for (int i = 1; i <= 30; ++i) {  // the same finger moves on
+        test::runFor(itest::kFrame);
+        window->sendTouch(ui::TouchPhase::Moved, {150.0f - 100.0f * static_cast<float>(i) / 30.0f, 130});
+    }
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"didEndDecelerating", "willBeginDragging", "scroll"}));
+    EXPECT_GT(scroll->contentOffset().x, stoppedAt + 80);
+    test::runFor(0.2);
+    window->sendTouch(ui::TouchPhase::Ended, {50, 130});
+    EXPECT_EQ(delegate->calls.back(), "didEndDragging");
+}
+
+TEST_F(ScrollViewTest, NestedPerpendicularScrollViewsShareThePanByDirection) {
+    auto outer = std::make_shared<ScrollView>(gfx::Rect(0, 200, 320, 200));
+    outer->setContentSize({320, 1000});
+    window->addSubview(outer);
+    auto inner = std::make_shared<ScrollView>(gfx::Rect(0, 50, 320, 80));
+    inner->setContentSize({1000, 80});
+    outer->addSubview(inner);
+
+    drag(*window, {160, 330}, {160, 250}, 0.3);  // vertical, starting on the inner one
+    settle();
+    EXPECT_GT(outer->contentOffset().y, 50);
+    EXPECT_EQ(inner->contentOffset().x, 0);
+
+    outer->setContentOffset({0, 0});
+    drag(*window, {250, 290}, {150, 290}, 0.3);  // horizontal
+    settle();
+    EXPECT_GT(inner->contentOffset().x, 50);
+    EXPECT_EQ(outer->contentOffset().y, 0);
+}
+
+TEST_F(ScrollViewTest, MouseWheelScrollsTheViewUnderThePointerWithinItsContent) {
+    EXPECT_TRUE(window->sendScroll({150, 130}, -40, 0));
+    EXPECT_EQ(scroll->contentOffset().x, 40);
+    EXPECT_EQ(delegate->xs, std::vector<float>{40});
+    window->sendScroll({150, 130}, 500, 0);
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_FALSE(window->sendScroll({150, 130}, 0, -30));  // no vertical room
+    EXPECT_FALSE(window->sendScroll({150, 400}, -40, 0));  // not over the scroll view
+}
+
+}  // namespace
+
+namespace {
+
+// The sanitizer build's leak check is the assertion here: a touch lists its recognizers,
+// so recognizers that held their touch would keep both alive after the window went.
+TEST(ScrollViewLifetime, WindowGoingAwayDuringADragLeavesNothingBehind) {
+    std::weak_ptr<ui::ScrollView> gone;
+    {
+        auto window = itest::makeWindow();
+        auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect(0, 0, 320, 200));
+        scroll->setContentSize({1000, 200});
+        auto tap = std::make_shared<ui::TapGestureRecognizer>();
+        scroll->addGestureRecognizer(tap);
+        window->addSubview(scroll);
+        gone = scroll;
+        itest::drag(*window, {200, 100}, {100, 100}, 0.2, false);
+        EXPECT_TRUE(scroll->isDragging());
+    }
+    test::runFor(1.0);
+    EXPECT_TRUE(gone.expired());
+}
+
+}  // namespace
