@@ -1,0 +1,115 @@
+#include "platform/audio/OpenALOutput.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/foundation/Log.h"
+
+namespace audio {
+
+std::unique_ptr<OpenALOutput> OpenALOutput::open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return nullptr;
+    // The voice limit is the player's own; OpenAL Soft would hand out more.
+    const ALCint attributes[] = {ALC_MONO_SOURCES, kVoices, ALC_STEREO_SOURCES, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    return std::unique_ptr<OpenALOutput>(new OpenALOutput(device, context));
+}
+
+OpenALOutput::OpenALOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+    makeCurrent();
+    alGetError();
+    for (int i = 0; i < kVoices; ++i) {
+        ALuint source = 0;
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) break;
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        sources_.push_back(source);
+    }
+    if (sources_.size() < static_cast<std::size_t>(kVoices))
+        fnd::logLine("sound: the audio device gives only " + std::to_string(sources_.size()) +
+                     " voices; effects beyond them are silent");
+    checkErrors("setting up the voices");
+}
+
+OpenALOutput::~OpenALOutput() {
+    makeCurrent();
+    for (ALuint s : sources_) alSourceStop(s);
+    if (!sources_.empty()) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+    if (!buffers_.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+}
+
+void OpenALOutput::makeCurrent() const {
+    if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+void OpenALOutput::checkErrors(const char* what) {
+    ALenum error = alGetError();
+    if (error == AL_NO_ERROR || errorLogged_) return;
+    errorLogged_ = true;
+    const ALchar* text = alGetString(error);
+    fnd::logLine(std::string("sound: OpenAL failed while ") + what + ": " + (text ? text : "unknown error"));
+}
+
+AudioOutput::SoundId OpenALOutput::addSound(const SoundFile& sound) {
+    makeCurrent();
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, AL_FORMAT_MONO16, sound.samples.data(),
+                 static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    buffers_.push_back(buffer);
+    return buffer;
+}
+
+void OpenALOutput::play(int voice, SoundId sound, float gain, float pitch, float pan, bool loop) {
+    ALuint source = this->source(voice);
+    if (source == 0 || sound == 0) return;
+    makeCurrent();
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(sound));
+    alSourcef(source, AL_GAIN, gain);
+    alSourcef(source, AL_PITCH, pitch);
+    alSource3f(source, AL_POSITION, pan, 0.0f, -std::sqrt(1.0f - pan * pan));
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(source);
+    checkErrors("starting an effect");
+}
+
+void OpenALOutput::stop(int voice) {
+    ALuint source = this->source(voice);
+    if (source == 0) return;
+    makeCurrent();
+    alSourceStop(source);
+    checkErrors("stopping an effect");
+}
+
+void OpenALOutput::setMuted(bool muted) {
+    makeCurrent();
+    alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+    checkErrors("muting");
+}
+
+unsigned OpenALOutput::source(int voice) const {
+    if (voice < 0 || static_cast<std::size_t>(voice) >= sources_.size()) return 0;
+    return sources_[static_cast<std::size_t>(voice)];
+}
+
+}  // namespace audio
