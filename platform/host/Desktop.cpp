@@ -1,0 +1,248 @@
+#include "platform/host/Desktop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include "platform/audio/SoundEffects.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Numbers.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+
+namespace host {
+
+namespace {
+
+Turn turnFor(ui::DeviceOrientation orientation, Turn current) {
+    switch (orientation) {
+        case ui::DeviceOrientation::Portrait: return Turn::Upright;
+        case ui::DeviceOrientation::PortraitUpsideDown: return Turn::UpsideDown;
+        case ui::DeviceOrientation::LandscapeLeft: return Turn::QuarterLeft;
+        case ui::DeviceOrientation::LandscapeRight: return Turn::QuarterRight;
+        default: return current;
+    }
+}
+
+std::filesystem::path freshScreenshotPath() {
+    std::time_t t = static_cast<std::time_t>(fnd::saturatingCast<long long>(fnd::Date::now().timeIntervalSince1970()));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    std::filesystem::path path = folder / ("nykter-" + std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = folder / ("nykter-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return path;
+}
+
+}  // namespace
+
+Desktop::Desktop(const DesktopOptions& options) : options_(options) {
+    if (options_.scale != 1) options_.scale = 2;
+    if (options_.home) fnd::AppFolders::setHome(*options_.home);
+    // The host turns SIGINT and SIGTERM into the app's termination itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fnd::logLine(std::string("cannot start SDL: ") + SDL_GetError());
+        return;
+    }
+    sdl_ = true;
+    ui::Screen::mainScreen().setScale(static_cast<float>(options_.scale));
+    window_ = std::make_unique<DesktopWindow>("Nykter", gfx::Size{320, 480}, options_.scale);
+    image_ = std::make_unique<ScreenImage>(options_.scale);
+    events_ = std::make_unique<SdlEventSource>([this](const SDL_Event& event) { handleEvent(event); });
+    signals_ = std::make_unique<SignalWatcher>(*events_);
+    presenter_ = ui::Renderer::addPresenter([this] { showFrame(); });
+    if (options_.silent) setSilentSwitchOn(true);
+}
+
+Desktop::~Desktop() {
+    if (presenter_) ui::Renderer::removePresenter(presenter_);
+    auto& loop = fnd::RunLoop::main();
+    if (clockTick_) loop.cancel(clockTick_);
+    if (quitCall_) loop.cancel(quitCall_);
+    signals_.reset();
+    events_.reset();
+    image_.reset();
+    window_.reset();
+    if (sdl_) SDL_Quit();
+}
+
+int Desktop::run(std::shared_ptr<ui::ApplicationDelegate> delegate) {
+    if (!isOpen()) return 1;
+    auto& app = ui::Application::shared();
+    if (delegate) app.setDelegate(std::move(delegate));
+    app.launch();
+    auto& loop = fnd::RunLoop::main();
+    if (options_.quitAfter) quitCall_ = loop.callAfter(*options_.quitAfter, [this] {
+        quitCall_ = 0;
+        quit();
+    });
+    scheduleClockTick();
+    ui::Renderer::setNeedsFrame();
+    if (!quit_) loop.run(*events_);
+    return screenshotFailed_ ? 1 : 0;
+}
+
+void Desktop::quit() {
+    if (quit_) return;
+    quit_ = true;
+    if (options_.screenshot) {
+        showFrame();
+        if (!window_ || !window_->saveScreenshot(*options_.screenshot)) screenshotFailed_ = true;
+    }
+    driver_.terminate();
+    fnd::RunLoop::main().stop();
+}
+
+void Desktop::showFrame() {
+    if (!isOpen()) return;
+    if (driver_.isInBackground())
+        image_->clear();
+    else
+        image_->draw();
+    if (window_->present(image_->surface())) ++framesShown_;
+}
+
+bool Desktop::saveScreenshot(std::optional<std::filesystem::path> path) {
+    if (!isOpen()) return false;
+    std::filesystem::path target = path ? *path : freshScreenshotPath();
+    if (!window_->saveScreenshot(target)) return false;
+    if (!path) fnd::logLine("screenshot saved to " + target.string());
+    return true;
+}
+
+void Desktop::setSilentSwitchOn(bool on) {
+    silent_ = on;
+    audio::SoundEffects::sharedInstance().setSilentSwitchOn(on);
+}
+
+void Desktop::handleEvent(const SDL_Event& event) {
+    if (!isOpen()) return;
+    if (event.type == events_->terminateEventType()) {
+        quit();
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT: quit(); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == window_->windowId()) handleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                driver_.touch(ui::TouchPhase::Began, window_->screenPoint(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (driver_.isFingerDown() && (event.motion.state & SDL_BUTTON_LMASK))
+                driver_.touch(ui::TouchPhase::Moved, window_->screenPoint(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                driver_.touch(ui::TouchPhase::Ended, window_->screenPoint(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEWHEEL: {
+            float x = event.wheel.preciseX, y = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) x = -x, y = -y;
+            // The wheel moves the content as a finger would: turned away from the user it
+            // brings down what lies above.
+            gfx::Point at = window_->screenPoint(event.wheel.mouseX, event.wheel.mouseY);
+            float step = kWheelStep * static_cast<float>(window_->scale());
+            gfx::Point moved = window_->screenPoint(event.wheel.mouseX - fnd::saturatingCast<int>(x * step),
+                                                    event.wheel.mouseY + fnd::saturatingCast<int>(y * step));
+            driver_.scroll(at, moved.x - at.x, moved.y - at.y);
+            break;
+        }
+        case SDL_KEYDOWN: handleKey(commandForKey(event.key)); break;
+        default: break;
+    }
+}
+
+void Desktop::handleKey(KeyCommand command) {
+    switch (command) {
+        case KeyCommand::None: break;
+        case KeyCommand::TurnLeft:
+            if (!driver_.isInBackground()) turn(turnedLeft(ui::Device::currentDevice().orientation()));
+            break;
+        case KeyCommand::TurnRight:
+            if (!driver_.isInBackground()) turn(turnedRight(ui::Device::currentDevice().orientation()));
+            break;
+        case KeyCommand::Home:
+            driver_.pressHome();
+            ui::Renderer::setNeedsFrame();
+            break;
+        case KeyCommand::ToggleSilent:
+            setSilentSwitchOn(!silent_);
+            fnd::logLine(silent_ ? "silent switch on" : "silent switch off");
+            break;
+        case KeyCommand::Screenshot: saveScreenshot(); break;
+    }
+}
+
+void Desktop::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            driver_.leave();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (driver_.isInBackground()) {
+                driver_.comeBack();
+                ui::Renderer::setNeedsFrame();
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: window_->refresh(); break;
+        default: break;
+    }
+}
+
+void Desktop::turn(ui::DeviceOrientation orientation) {
+    driver_.turn(orientation);
+    window_->setTurn(turnFor(orientation, window_->frame().turn));
+    ui::Renderer::setNeedsFrame();
+}
+
+void Desktop::scheduleClockTick() {
+    // The status bar's clock changes at each whole minute.
+    double now = fnd::Date::now().timeIntervalSinceReferenceDate();
+    fnd::Date next(std::floor(now / 60.0) * 60.0 + 60.0);
+    clockTick_ = fnd::RunLoop::main().callAt(next, [this] {
+        clockTick_ = 0;
+        ui::Renderer::setNeedsFrame();
+        scheduleClockTick();
+    });
+}
+
+int desktopMain(int argc, char** argv,
+                const std::function<std::shared_ptr<ui::ApplicationDelegate>()>& makeDelegate) {
+    std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "nykter";
+    std::span<const char* const> args(const_cast<const char* const*>(argv) + (argc > 0 ? 1 : 0),
+                                      static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    CommandLine line = parseCommandLine(args);
+    if (line.error) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), line.error->c_str(), usageText(program).c_str());
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(usageText(program).c_str(), stdout);
+        return 0;
+    }
+    Desktop desktop(line.options);
+    if (!desktop.isOpen()) return 1;
+    int status = desktop.run(makeDelegate ? makeDelegate() : nullptr);
+    // The delegate and the windows it holds go now, while the application they talk to
+    // on the way out still exists.
+    ui::Application::shared().reset();
+    return status;
+}
+
+}  // namespace host

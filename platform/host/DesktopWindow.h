@@ -1,0 +1,70 @@
+#pragma once
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/graphics/Geometry.h"
+
+namespace host {
+
+// How the phone is held, as the desktop shows it: the screen's picture turned by a
+// quarter turn at a time and the window shaped to match. Screen points are the phone's
+// own (320 × 480 in portrait); window points are what the mouse reports.
+enum class Turn { Upright, QuarterLeft, QuarterRight, UpsideDown };
+
+struct DeviceFrame {
+    gfx::Size screen{320, 480};
+    Turn turn = Turn::Upright;
+
+    gfx::Size windowSize() const;
+    gfx::Point screenPoint(gfx::Point windowPoint) const;
+    // Clockwise, as SDL turns a picture.
+    double degrees() const;
+};
+
+// The desktop window: shows frames drawn by the app (cairo image surfaces of the screen
+// in pixels) and reads back what it shows for screenshots.
+class DesktopWindow {
+public:
+    // Creates a window of `points` × `scale` pixels; isOpen() says whether it worked
+    // (the reason is logged).
+    DesktopWindow(const char* title, gfx::Size points, int scale);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    bool isOpen() const { return window_ && renderer_ && texture_; }
+    Uint32 windowId() const;
+    int scale() const { return scale_; }
+    const DeviceFrame& frame() const { return frame_; }
+    void setTurn(Turn turn);
+
+    // Copies the picture into the window's texture and shows it. The surface must be an
+    // ARGB32 image of the screen's size in pixels; anything else is refused and logged.
+    bool present(cairo_surface_t* screen);
+    // Shows the last picture again (after an expose).
+    void refresh();
+    // What the window shows now, as an opaque image of the window's pixels.
+    cairo_surface_t* readBack();
+    // Saves what the window shows as a PNG; logs and returns false on failure.
+    bool saveScreenshot(const std::filesystem::path& path);
+
+    // A mouse position (window pixels) as a point on the phone's screen.
+    gfx::Point screenPoint(int windowX, int windowY) const;
+
+private:
+    void draw();
+
+    gfx::Size points_;
+    int scale_;
+    DeviceFrame frame_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool hasPicture_ = false;
+};
+
+}  // namespace host
