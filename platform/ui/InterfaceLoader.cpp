@@ -335,7 +335,7 @@ std::optional<std::vector<fnd::ObjectPtr>> InterfaceLoader::load(std::string_vie
     }
 }
 
-std::vector<std::string> InterfaceLoader::checkAllInBundle() {
+std::vector<std::string> InterfaceLoader::checkAllInBundle(BundleCheck which) {
     std::vector<std::string> faults;
     auto folder = fnd::Bundle::main().resourcesPath() / "interfaces";
     std::error_code ec;
@@ -355,8 +355,10 @@ std::vector<std::string> InterfaceLoader::checkAllInBundle() {
                 if (root.is_object() && root.contains("ownerClass") && root["ownerClass"].is_string())
                     ownerClass = root["ownerClass"].get<std::string>();
             }
+            const auto* factory = registry.factory(ownerClass);
+            if (!factory && which == BundleCheck::FilesOfKnownOwners) continue;
             fnd::ObjectPtr owner;
-            if (const auto* factory = registry.factory(ownerClass)) {
+            if (factory) {
                 json entry = {{"class", ownerClass}};
                 InterfaceCoder coder(entry, path.filename().string(), "ownerClass");
                 owner = (*factory)(coder);

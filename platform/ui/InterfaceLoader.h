@@ -50,10 +50,15 @@ public:
     // The same, but a fault is logged (one line naming file and key) and gives nothing.
     static std::optional<std::vector<fnd::ObjectPtr>> load(std::string_view name, fnd::Object* owner);
 
+    // Which files checkAllInBundle loads: every one, or only those whose owner class is
+    // registered, for a test program that links only the lower part of the app (its own
+    // files must load; the files of screens above it name classes it cannot know).
+    enum class BundleCheck { EveryFile, FilesOfKnownOwners };
+
     // Loads every interface file of the bundle, each with a new owner of the class the file
     // names in "ownerClass" (else the class named like the file, else none), and gives the
     // faults found, one message each. Run where every class of the app is registered.
-    static std::vector<std::string> checkAllInBundle();
+    static std::vector<std::string> checkAllInBundle(BundleCheck which = BundleCheck::EveryFile);
 
     // The registry's view decoding for a class of the app's own that derives from a platform
     // view: makes a T with the entry's frame, applies the platform properties, then the

@@ -72,12 +72,14 @@ TEST(NavigationFactory, TheInterfaceFileNamesOnlyKnownClassesAndOutlets) {
     EXPECT_NE(creator->nc(), nullptr);
 }
 
-// Every interface file the app ships loads without a fault once the app's classes are
-// registered; a file that names an unknown class, outlet or action fails here.
+// Every interface file of the shell and the kit loads without a fault once their classes
+// are registered; a file that names an unknown class, outlet or action fails here. The
+// files of the screens above them are checked by the programs that know those screens.
 TEST(InterfaceFiles, EveryFileInTheBundleLoads) {
     NavigationControllerCreator::registerInterfaceClasses();
     registerKitInterfaceClasses();
-    EXPECT_EQ(ui::InterfaceLoader::checkAllInBundle(), std::vector<std::string>{});
+    EXPECT_EQ(ui::InterfaceLoader::checkAllInBundle(ui::InterfaceLoader::BundleCheck::FilesOfKnownOwners),
+              std::vector<std::string>{});
 }
 
 TEST(NavigationBarLook, ShowsTheBackgroundImageAndTakesItAnewOnEveryDraw) {

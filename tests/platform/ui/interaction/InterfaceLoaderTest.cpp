@@ -238,6 +238,22 @@ TEST_F(InterfaceLoaderTest, EveryFileOfTheBundleLoads) {
     auto faults = InterfaceLoader::checkAllInBundle();
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("Broken.json: objects[0].class: unknown class \"Nope\""), std::string::npos);
+
+    // A program that knows only part of the app skips the files of owners it cannot know,
+    // and still finds the faults in the files of the owners it knows.
+    using Check = InterfaceLoader::BundleCheck;
+    EXPECT_EQ(InterfaceLoader::checkAllInBundle(Check::FilesOfKnownOwners), std::vector<std::string>{});
+    {
+        std::ofstream(dir / "interfaces" / "TestScreenBroken.json")
+            << R"({"ownerClass": "TestScreen", "objects": [{"class": "ui::View", "id": "v"}],
+                  "outlets": [{"name": "titleLabl", "to": "v"}]})";
+    }
+    faults = InterfaceLoader::checkAllInBundle(Check::FilesOfKnownOwners);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("TestScreenBroken.json: outlets[0].name: unknown outlet \"titleLabl\""),
+              std::string::npos)
+        << faults[0];
+    EXPECT_EQ(InterfaceLoader::checkAllInBundle().size(), 2u);
 }
 
 }  // namespace
