@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/TQClockScrollView.h"
+#include "kit/UIColorTQ.h"
+#include "kit/UIViewTornsval.h"
+#include "platform/audio/SoundRecorder.h"
+#include "platform/foundation/DateFormatter.h"
+#include "tests/controls/ClockTime.h"
+#include "tests/kit/KitPhone.h"
+
+namespace {
+
+using controlstest::localDate;
+using gfx::Rect;
+
+std::string hhmm(fnd::Date date) {
+    fnd::DateFormatter f;
+    f.setDateFormat("HH:mm");
+    return f.stringFromDate(date);
+}
+
+class DateRecorder : public TQClockScrollViewDelegate {
+public:
+    std::vector<fnd::Date> dates;
+    std::vector<fnd::Date> currentAtReport;
+    void tqClockScrollViewDidSelectDate(TQClockScrollView& picker, fnd::Date date) override {
+        dates.push_back(date);
+        currentAtReport.push_back(picker.currentSelectedDate());
+    }
+};
+
+constexpr float kLeft = 20, kTop = 200;  // where the picker stands on the screen
+
+// A picker on a black window, with a delegate and an ear for its clicks.
+class Picker : public ::testing::Test {
+protected:
+    kittest::KitPhone phone;
+    audio::SoundRecorder sounds;
+    std::shared_ptr<DateRecorder> recorder = std::make_shared<DateRecorder>();
+    std::shared_ptr<TQClockScrollView> picker;
+
+    void build(fnd::Date start, fnd::Date marker, fnd::Date end) {
+        picker = TQClockScrollView::initWithStartDateAndMarkerDateEndDate(start, marker, end);
+        setOrigin(*picker, {kLeft, kTop});
+        phone.window().addSubview(picker);
+        picker->setDelegate(recorder);
+        phone.phone.runFor(0.5);
+    }
+    // The drink editor's range for a user made just now and a drink made a second ago.
+    void buildForNewDrink() {
+        const fnd::Date now = fnd::Date::now();
+        build(now - 10800, now - 1, now + 43200);
+    }
+    std::vector<std::shared_ptr<ui::View>> ticks() const { return picker->containerView().subviews(); }
+    int clicks() const {
+        int n = 0;
+        for (const auto& p : sounds.plays()) n += p.fileName == "klick.caf" && p.volume == 0.01f;
+        return n;
+    }
+    float shown(const ui::View& v) const { return v.layer()->presentation().opacity; }
+    // Drags the ruler by whole points to the left (later offsets, earlier times), one point
+    // per frame once past the slop, and holds still before lifting so nothing coasts.
+    void dragLeft(int points) {
+        const float y = kTop + 40, x0 = kLeft + 200;
+        phone.phone.touchDown(x0, y);
+        phone.phone.runFor(1.0 / 60);
+        phone.phone.touchMove(x0 - 11, y);  // past the slop: the drag begins, nothing moves yet
+        phone.phone.runFor(1.0 / 60);
+        for (int i = 1; i <= points; ++i) {
+            phone.phone.touchMove(x0 - 11 - static_cast<float>(i), y);
+            phone.phone.runFor(1.0 / 60);
+        }
+        phone.phone.runFor(0.3);
+        phone.phone.touchUp(x0 - 11 - static_cast<float>(points), y);
+    }
+};
+
+TEST_F(Picker, BuildsTheEditorsRangeAndOpensSilentlyAtTheDrinksTick) {
+    const fnd::Date now = fnd::Date::now();
+    buildForNewDrink();
+    EXPECT_EQ(picker->frame(), Rect(kLeft, kTop, 280, 80));
+    EXPECT_EQ(picker->clockView().frame(), Rect(103, 3, 75, 75));
+    EXPECT_FALSE(picker->clockView().isUserInteractionEnabled());
+    EXPECT_EQ(picker->redIndicatorView().frame(), Rect(0, 39, 40, 2));
+    EXPECT_EQ(picker->redIndicatorView().backgroundColor(), tqRedColor());
+    EXPECT_EQ(picker->scrollView().frame(), Rect(0, 0, 280, 80));
+    EXPECT_EQ(picker->badgeView().frame(), Rect(110, 0, 60, 20));
+    EXPECT_EQ(picker->dateLabel().frame(), Rect(0, 2, 60, 24));
+    EXPECT_EQ(left(picker->leftArrowView()), 70);
+    EXPECT_EQ(right(picker->rightArrowView()), 210);
+    EXPECT_EQ(centerY(picker->leftArrowView()), 40);
+    EXPECT_EQ(centerY(picker->rightArrowView()), 40);
+    // Back to front: dial, red bar, ruler, badge, left arrow, right arrow.
+    const auto& parts = picker->subviews();
+    ASSERT_EQ(parts.size(), 6u);
+    EXPECT_EQ(parts[0].get(), &picker->clockView());
+    EXPECT_EQ(parts[1].get(), &picker->redIndicatorView());
+    EXPECT_EQ(parts[2].get(), &picker->scrollView());
+    EXPECT_EQ(parts[3].get(), &picker->badgeView());
+    EXPECT_EQ(parts[4].get(), &picker->leftArrowView());
+    EXPECT_EQ(parts[5].get(), &picker->rightArrowView());
+
+    // 15 hours: 900 minutes, 91 ticks, scrollable from 0 to 900.
+    EXPECT_EQ(picker->scrollView().contentSize(), (gfx::Size{1180, 0}));
+    EXPECT_EQ(picker->containerView().frame(), Rect(0, 0, 1180, 80));
+    ASSERT_EQ(ticks().size(), 91u);
+    for (int k = 0; k < 91; ++k) {
+        const bool marker = k == 72;
+        EXPECT_EQ(ticks()[k]->frame(), marker ? Rect(139 + 10 * k, 30, 2, 20) : Rect(139 + 10 * k, 35, 2, 10)) << k;
+        EXPECT_EQ(ticks()[k]->backgroundColor(), marker ? gfx::Color::white(1, 1) : gfx::Color::white(1, 0.6f)) << k;
+    }
+    EXPECT_EQ(picker->markerOffset(), 720);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{720, 0}));
+    EXPECT_EQ(picker->currentIndex(), 720);
+    EXPECT_EQ(picker->currentSelectedDate(), now);
+    EXPECT_EQ(picker->clockView().currentDate(), now);
+
+    // The resting look: the dial and the arrows; nobody told, nothing heard.
+    EXPECT_EQ(shown(picker->containerView()), 0.0f);
+    EXPECT_EQ(shown(picker->badgeView()), 0.0f);
+    EXPECT_EQ(shown(picker->redIndicatorView()), 0.0f);
+    EXPECT_EQ(shown(picker->leftArrowView()), 1.0f);
+    EXPECT_EQ(shown(picker->rightArrowView()), 1.0f);
+    EXPECT_TRUE(recorder->dates.empty());
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_TRUE(picker->muteTillEndScrollAnimation());
+    EXPECT_FALSE(picker->clockEditingAllowed());
+    EXPECT_TRUE(picker->isEditable());
+}
+
+TEST_F(Picker, MarkerIsTheEarliestTickAtOrAfterTheMarkerDate) {
+    const fnd::Date end = localDate(2027, 1, 2, 9, 5, 30);
+    struct Case {
+        const char* what;
+        fnd::Date marker;
+        int markerTick;  // -1: none
+        fnd::Date opensAt;
+    } cases[] = {
+        {"the evening before", localDate(2027, 1, 1, 21, 37), 68, localDate(2027, 1, 1, 21, 45, 30)},
+        {"exactly on a tick", end - 600 * 30, 30, end - 600 * 30},
+        {"a second past a tick", end - 600 * 30 + 1, 29, end - 600 * 29},
+        {"later than ten minutes before the end", end - 599, 0, end},
+        {"after the end", end + 3600, 0, end},
+        {"ten minutes before the last tick", end - 600 * 90 - 600, -1, end},
+    };
+    for (const auto& c : cases) {
+        build(end - 15 * 3600, c.marker, end);
+        int tall = -1;
+        for (size_t k = 0; k < ticks().size(); ++k)
+            if (ticks()[k]->frame().height() == 20) {
+                EXPECT_EQ(tall, -1) << c.what << ": one marker only";
+                tall = static_cast<int>(k);
+            }
+        EXPECT_EQ(tall, c.markerTick) << c.what;
+        EXPECT_EQ(picker->markerOffset(), c.markerTick < 0 ? 0 : 10 * c.markerTick) << c.what;
+        EXPECT_EQ(picker->currentSelectedDate(), c.opensAt) << c.what;
+        EXPECT_EQ(picker->clockView().currentDate(), c.opensAt) << c.what;
+        EXPECT_TRUE(recorder->dates.empty()) << c.what;
+        picker->removeFromSuperview();
+    }
+}
+
+TEST_F(Picker, BadgeShowsTheTimeOnceTheRulerMoves) {
+    const fnd::Date end = localDate(2027, 1, 2, 9, 5, 30);
+    build(end - 15 * 3600, localDate(2027, 1, 1, 21, 37), end);
+    EXPECT_EQ(picker->dateLabel().text(), "");
+    picker->scrollView().setContentOffset({681, 0});
+    EXPECT_EQ(picker->dateLabel().text(), "21:44");
+    EXPECT_EQ(picker->dateLabel().textColor(), gfx::Color::whiteColor());
+    ASSERT_EQ(recorder->dates.size(), 1u);
+    EXPECT_EQ(recorder->dates[0], localDate(2027, 1, 1, 21, 44, 30));
+    EXPECT_EQ(recorder->currentAtReport[0], recorder->dates[0]) << "the picker is up to date when it reports";
+}
+
+TEST_F(Picker, ADragReportsEveryStepShowsTheMovingLookAndRestsAfterwards) {
+    buildForNewDrink();
+    picker->setEditable(true);
+    picker->setClockEditingAllowed(true);
+    const fnd::Date at720 = picker->currentSelectedDate();
+
+    const float y = kTop + 40, x0 = kLeft + 200;
+    phone.phone.touchDown(x0, y);
+    phone.phone.runFor(1.0 / 60);
+    phone.phone.touchMove(x0 - 11, y);
+    phone.phone.runFor(1.0 / 60);
+    for (int i = 1; i <= 12; ++i) {
+        phone.phone.touchMove(x0 - 11 - static_cast<float>(i), y);
+        phone.phone.runFor(1.0 / 60);
+    }
+    phone.phone.runFor(0.5);
+    // Moving: ticks, badge and bar in, arrows out.
+    EXPECT_EQ(picker->currentIndex(), 732);
+    EXPECT_EQ(shown(picker->containerView()), 1.0f);
+    EXPECT_EQ(shown(picker->badgeView()), 1.0f);
+    EXPECT_EQ(shown(picker->redIndicatorView()), 1.0f);
+    EXPECT_EQ(shown(picker->leftArrowView()), 0.0f);
+    EXPECT_EQ(shown(picker->rightArrowView()), 0.0f);
+    EXPECT_EQ(picker->dateLabel().text(), hhmm(at720 - 12 * 60));
+
+    // One report per minute of ruler, each the time of its index.
+    ASSERT_EQ(recorder->dates.size(), 12u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(recorder->dates[i], at720 - 60.0 * (i + 1)) << i;
+
+    phone.phone.touchUp(x0 - 23, y);
+    ASSERT_EQ(recorder->dates.size(), 13u) << "the lift reports once more";
+    EXPECT_EQ(recorder->dates.back(), at720 - 12 * 60);
+    EXPECT_EQ(picker->currentSelectedDate(), at720 - 12 * 60);
+    phone.phone.runFor(0.2);
+    EXPECT_GT(shown(picker->badgeView()), 0.0f) << "fading out over 0.4 s";
+    EXPECT_LT(shown(picker->badgeView()), 1.0f);
+    phone.phone.runFor(0.25);
+    EXPECT_EQ(shown(picker->containerView()), 0.0f);
+    EXPECT_EQ(shown(picker->badgeView()), 0.0f);
+    EXPECT_EQ(shown(picker->redIndicatorView()), 0.0f);
+    EXPECT_EQ(shown(picker->leftArrowView()), 1.0f);
+    EXPECT_EQ(shown(picker->rightArrowView()), 1.0f);
+}
+
+TEST_F(Picker, ClicksEveryFourStepsOnceADragHasBegun) {
+    buildForNewDrink();
+    // Moves by code after building stay silent: the picker is muted until a drag begins.
+    picker->scrollView().setContentOffset({700, 0});
+    picker->scrollView().setContentOffset({710, 0});
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(picker->playedIndex(), 0);
+
+    // The first step of a drag lies far from index 0 and clicks at once; then one click
+    // per 4 minutes: 710 → 711 (click), 715, 719, 723.
+    dragLeft(13);
+    EXPECT_EQ(picker->currentIndex(), 723);
+    EXPECT_FALSE(picker->muteTillEndScrollAnimation());
+    EXPECT_EQ(clicks(), 4);
+    EXPECT_EQ(picker->playedIndex(), 723);
+}
+
+TEST_F(Picker, AStepClicksWhenItLiesFourOrMoreFromTheLastClick) {
+    buildForNewDrink();
+    picker->setMuteTillEndScrollAnimation(false);
+    struct Step {
+        int index;
+        bool clicks;
+        int playedAfter;
+    } steps[] = {{3, true, 3} /* 720 → 3 is far */, {6, false, 3}, {7, true, 7}, {4, false, 7},
+                 {3, true, 3}, {-1, true, -1},    {2, false, -1}};
+    // playedIndex starts at 0 at building, so index 3 would not click from there; the
+    // picker was built at 720 without moving playedIndex.
+    EXPECT_EQ(picker->playedIndex(), 0);
+    picker->scrolledToIndex(3);
+    EXPECT_EQ(clicks(), 0) << "3 from index 0";
+    picker->scrolledToIndex(4);
+    EXPECT_EQ(clicks(), 1) << "4 from index 0";
+    EXPECT_EQ(picker->playedIndex(), 4);
+    sounds.clear();
+    picker->scrolledToIndex(720);
+    for (const auto& s : steps) {
+        const int before = clicks();
+        picker->scrolledToIndex(s.index);
+        EXPECT_EQ(clicks() - before, s.clicks ? 1 : 0) << s.index;
+        EXPECT_EQ(picker->playedIndex(), s.playedAfter) << s.index;
+    }
+
+    // While muted nothing clicks and the last click's index stays.
+    picker->setMuteTillEndScrollAnimation(true);
+    const int before = clicks();
+    picker->scrolledToIndex(500);
+    EXPECT_EQ(clicks(), before);
+    EXPECT_EQ(picker->playedIndex(), -1);
+}
+
+TEST_F(Picker, MovesByCodeReportEveryFrameAndEndExactlyOnTheTarget) {
+    buildForNewDrink();
+    const fnd::Date at720 = picker->currentSelectedDate();
+    picker->setScrollViewOffsetAnimatedAnimated(30, true);  // tick 30, offset 300
+    EXPECT_TRUE(picker->muteTillEndScrollAnimation());
+    phone.phone.runFor(0.5);
+    ASSERT_GT(recorder->dates.size(), 5u);
+    for (size_t i = 1; i < recorder->dates.size(); ++i) EXPECT_GE(recorder->dates[i], recorder->dates[i - 1]);
+    EXPECT_EQ(recorder->dates.back(), at720 + 420 * 60);
+    EXPECT_EQ(picker->currentSelectedDate(), at720 + 420 * 60);
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_TRUE(picker->muteTillEndScrollAnimation()) << "the end of the move does not unmute";
+    EXPECT_EQ(shown(picker->badgeView()), 1.0f) << "no end-of-animation handler: the moving look stays";
+
+    recorder->dates.clear();
+    picker->resetClockViewToInitialDateAnimated(true);
+    phone.phone.runFor(0.5);
+    ASSERT_FALSE(recorder->dates.empty());
+    EXPECT_EQ(recorder->dates.back(), at720);
+
+    recorder->dates.clear();
+    picker->setScrollViewOffsetAnimatedAnimated(2, false);
+    ASSERT_EQ(recorder->dates.size(), 1u);
+    EXPECT_EQ(recorder->dates[0], at720 + 700 * 60);
+}
+
+TEST_F(Picker, WholePointsOfTheOffsetAreTheMinuteEvenWhileBouncing) {
+    buildForNewDrink();
+    const fnd::Date end = picker->endDate();
+    picker->scrollView().setContentOffset({9.9f, 0});
+    EXPECT_EQ(picker->currentIndex(), 9);
+    EXPECT_EQ(picker->currentSelectedDate(), end - 9 * 60);
+    picker->scrollView().setContentOffset({-0.5f, 0});
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(picker->currentSelectedDate(), end);
+
+    // Pulled past the newest end: reported times lie after the end date, and the bounce
+    // brings the last report back to it.
+    picker->scrollView().setContentOffset({0, 0});
+    recorder->dates.clear();
+    const float y = kTop + 40, x0 = kLeft + 60;
+    phone.phone.drag({x0, y}, {x0 + 120, y}, 0.5);
+    bool pastTheEnd = false;
+    for (auto d : recorder->dates) pastTheEnd = pastTheEnd || d > end;
+    EXPECT_TRUE(pastTheEnd);
+    phone.phone.runFor(2.0);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{0, 0}));
+    EXPECT_EQ(recorder->dates.back(), end);
+    EXPECT_EQ(picker->currentSelectedDate(), end);
+    EXPECT_EQ(shown(picker->badgeView()), 0.0f) << "resting once the bounce ends";
+}
+
+TEST_F(Picker, IndicatorColoursTheHandsAndTimeAboveTheLimitAndSizesTheBarBelowIt) {
+    buildForNewDrink();
+    struct Step {
+        float value;
+        bool red;
+        float bar;
+    } steps[] = {
+        {0.3f, false, 56.75f}, {0.9f, true, 56.75f},  {-0.1f, true, 56.75f},
+        {std::numeric_limits<float>::quiet_NaN(), true, 56.75f},
+        {0.6f, true, 56.75f},  // a float 0.6 is above the limit
+        {0.0f, false, 0.0f},   {0.59f, false, 0.59f * 113.5f / 0.6f}, {0.5999f, false, 0.5999f * 113.5f / 0.6f},
+    };
+    for (const auto& s : steps) {
+        picker->setIndicatorValue(s.value);
+        const gfx::Color expected = s.red ? tqRedColor() : gfx::Color::whiteColor();
+        EXPECT_EQ(picker->clockView().drawColor(), expected) << s.value;
+        EXPECT_EQ(picker->dateLabel().textColor(), expected) << s.value;
+        EXPECT_NEAR(width(picker->redIndicatorView()), s.bar, 1e-4) << s.value;
+        EXPECT_EQ(left(picker->redIndicatorView()), 0) << s.value;
+        if (std::isnan(s.value))
+            EXPECT_TRUE(std::isnan(picker->clockView().indicatorValue()));
+        else
+            EXPECT_EQ(picker->clockView().indicatorValue(), s.value) << "the dial hears every value";
+    }
+}
+
+TEST_F(Picker, ArrowsFollowEditabilityAndHideWhileMovingOnlyWhenEditingIsAllowed) {
+    buildForNewDrink();
+    // Editing not allowed: the arrows stay while the ruler moves.
+    picker->scrollView().setContentOffset({730, 0});
+    phone.phone.runFor(0.5);
+    EXPECT_EQ(shown(picker->leftArrowView()), 1.0f);
+    EXPECT_EQ(shown(picker->badgeView()), 1.0f);
+
+    picker->setClockEditingAllowed(true);
+    picker->setEditable(false);
+    EXPECT_FALSE(picker->isEditable());
+    phone.phone.runFor(0.2);
+    EXPECT_GT(shown(picker->leftArrowView()), 0.0f);
+    EXPECT_LT(shown(picker->leftArrowView()), 1.0f);
+    phone.phone.runFor(0.25);
+    EXPECT_EQ(shown(picker->leftArrowView()), 0.0f);
+    EXPECT_EQ(shown(picker->rightArrowView()), 0.0f);
+    // Not editable: a drag and its end leave them hidden.
+    dragLeft(5);
+    phone.phone.runFor(0.5);
+    EXPECT_EQ(shown(picker->leftArrowView()), 0.0f);
+    EXPECT_EQ(shown(picker->badgeView()), 0.0f);
+
+    picker->setEditable(true);
+    phone.phone.runFor(0.5);
+    EXPECT_EQ(shown(picker->leftArrowView()), 1.0f);
+    EXPECT_EQ(shown(picker->rightArrowView()), 1.0f);
+}
+
+TEST_F(Picker, DatesSetAfterBuildingChangeNothingVisible) {
+    buildForNewDrink();
+    const fnd::Date at720 = picker->currentSelectedDate();
+    picker->setStartDate(picker->startDate() - 86400);
+    picker->setMarkerDate(picker->markerDate() - 3600);
+    EXPECT_EQ(ticks().size(), 91u);
+    EXPECT_EQ(ticks()[72]->frame().height(), 20);
+    EXPECT_EQ(picker->markerOffset(), 720);
+    EXPECT_EQ(picker->scrollView().contentSize(), (gfx::Size{1180, 0}));
+    picker->scrollView().setContentOffset({0, 0});
+    picker->resetClockViewToInitialDateAnimated(false);
+    EXPECT_EQ(picker->currentSelectedDate(), at720);
+}
+
+TEST_F(Picker, AnEmptyRangeHasNoTicksAndStillShowsTheEnd) {
+    const fnd::Date end = localDate(2027, 1, 1, 18, 0);
+    build(end + 3600, end, end);
+    EXPECT_TRUE(ticks().empty());
+    EXPECT_EQ(picker->scrollView().contentSize().width, 220);  // ⌊−60⌋ + 280
+    EXPECT_EQ(picker->currentSelectedDate(), end);
+    EXPECT_EQ(picker->clockView().currentDate(), end);
+}
+
+TEST_F(Picker, OutlivedPartsAndGoneDelegatesAreHarmless) {
+    buildForNewDrink();
+    recorder.reset();
+    picker->scrollView().setContentOffset({700, 0});  // nobody to tell
+    EXPECT_EQ(picker->currentIndex(), 700);
+
+    // The ruler kept by someone else after the picker went calls nothing of it.
+    std::shared_ptr<ui::ScrollView> ruler = picker->scrollView().sharedAs<ui::ScrollView>();
+    picker->setScrollViewOffsetAnimatedAnimated(10, true);
+    picker->removeFromSuperview();
+    picker.reset();
+    phone.phone.runFor(0.5);
+    ruler->setContentOffset({5, 0});
+    EXPECT_EQ(ruler->contentOffset().x, 5);
+}
+
+}  // namespace
