@@ -1,8 +1,3 @@
-#include <memory>
+#include "app/ApplicationMain.h"
 
-#include "app/EmptyLaunch.h"
-#include "platform/host/Desktop.h"
-
-int main(int argc, char** argv) {
-    return host::desktopMain(argc, argv, [] { return std::make_shared<EmptyLaunch>(); });
-}
+int main(int argc, char** argv) { return applicationMain(argc, argv); }

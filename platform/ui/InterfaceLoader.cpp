@@ -22,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -503,6 +504,13 @@ void registerPlatformInterfaceClasses(InterfaceRegistry& r) {
     InterfaceLoader::registerViewClass<TableViewCell>("ui::TableViewCell", r);
     InterfaceLoader::registerViewClass<ActivityIndicatorView>("ui::ActivityIndicatorView", r);
     InterfaceLoader::registerViewClass<NavigationBar>("ui::NavigationBar", r);
+    // The main interface file supplies the app's window; without a frame it is the phone's.
+    r.registerClass("ui::Window", [](InterfaceCoder& c) -> fnd::ObjectPtr {
+        auto w = std::make_shared<Window>(c.rect("frame").value_or(Window::kDefaultFrame));
+        InterfaceLoader::decodeView(*w, c);
+        c.attachChildren(*w);
+        return w;
+    });
     InterfaceLoader::registerObjectClass<ViewController>("ui::ViewController", r);
     InterfaceLoader::registerObjectClass<NavigationController>("ui::NavigationController", r);
     InterfaceLoader::registerObjectClass<TabBarController>("ui::TabBarController", r);

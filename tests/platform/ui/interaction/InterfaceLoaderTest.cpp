@@ -142,6 +142,26 @@ TEST_F(InterfaceLoaderTest, NavigationControllerComesWithTheBarClassItsFileNames
     EXPECT_NE(creator->nc, nc1);
 }
 
+TEST_F(InterfaceLoaderTest, AFileCanSupplyAWindowTheSizeOfThePhoneUnlessItGivesAFrame) {
+    auto objects = InterfaceLoader::loadTextOrThrow(
+        R"({"objects": [{"class": "ui::Window", "backgroundColor": "#ffffff",
+                         "subviews": [{"class": "ui::Label", "frame": [0, 20, 320, 40]}]},
+                        {"class": "ui::Window", "frame": [0, 0, 200, 100]}]})",
+        "MainWindowTest.json", nullptr);
+    ASSERT_EQ(objects.size(), 2u);
+    auto phone = std::dynamic_pointer_cast<Window>(objects[0]);
+    auto small = std::dynamic_pointer_cast<Window>(objects[1]);
+    ASSERT_TRUE(phone && small);
+    EXPECT_EQ(phone->frame(), Window::kDefaultFrame);
+    EXPECT_EQ(phone->backgroundColor(), gfx::Color::rgb(1, 1, 1));
+    ASSERT_EQ(phone->subviews().size(), 1u);
+    EXPECT_NE(dynamic_cast<Label*>(phone->subviews()[0].get()), nullptr);
+    EXPECT_EQ(small->frame(), gfx::Rect(0, 0, 200, 100));
+    // Like any other window, it becomes the key window when made key and visible.
+    phone->makeKeyAndVisible();
+    EXPECT_TRUE(phone->isKeyWindow());
+}
+
 TEST_F(InterfaceLoaderTest, TableCellFileConnectsTheCellToItsOwnerAndItsOwnOutlets) {
     auto owner = std::make_shared<TestScreen>();
     InterfaceLoader::loadOrThrow("TestCell", owner.get());

@@ -1,0 +1,131 @@
+#include "app/AppDelegate.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/CustomTabBarItem.h"
+#include "kit/ViewController.h"
+#include "kit/WindowOverlay.h"
+// The store's entity classes register themselves from this header; they must be known
+// before the launch opens the store.
+#include "model/User.h"
+#include "platform/audio/SoundEffects.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/UncaughtException.h"
+#include "platform/store/CoreData.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/InterfaceRegistry.h"
+#include "shell/NavigationControllerCreator.h"
+#include "shell/SplashView.h"
+
+namespace {
+
+// A tab's root screen until the screen of its own exists: a plain screen with the tab's
+// item.
+std::shared_ptr<ViewController> placeholderTabScreen(const std::string& title, const std::string& image) {
+    auto screen = std::make_shared<ViewController>();
+    screen->setCustomTabBarItem(CustomTabBarItem::tabBarItemWithTitleImageSelectedImage(
+        title, gfx::Image::named(image), gfx::Image::named(image + "_selected")));
+    return screen;
+}
+
+std::shared_ptr<ui::NavigationController> inNavigationController(std::shared_ptr<ui::ViewController> screen) {
+    auto nc = NavigationControllerCreator::navigationControllerWithCustomNavBar();
+    nc->setViewControllers({std::move(screen)});
+    return nc;
+}
+
+}  // namespace
+
+void uncaughtExceptionHandler(std::exception_ptr exception) {
+    services::Analytics::logError("Uncaught", "Crash!", std::move(exception));
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    mainController_.reset();
+    tabBarController_.reset();
+    window_.reset();
+}
+
+void AppDelegate::registerInterfaceClasses() {
+    static const bool registered = [] {
+        auto& registry = ui::InterfaceRegistry::shared();
+        ui::InterfaceLoader::registerObjectClass<AppDelegate>("AppDelegate", registry);
+        registry.registerOutlet<AppDelegate, ui::Window>("window", &AppDelegate::setWindow);
+        return true;
+    }();
+    (void)registered;
+}
+
+std::shared_ptr<TabBarController> AppDelegate::newTabBarController() {
+    auto tabs = std::make_shared<TabBarController>();
+    std::vector<std::shared_ptr<ui::ViewController>> screens = {
+        placeholderTabScreen("Promille", "glass"),
+        placeholderTabScreen("Historik", "book"),
+        placeholderTabScreen("Information", "info"),
+        placeholderTabScreen("Profil", "cogwheel"),
+    };
+    std::vector<std::shared_ptr<ui::ViewController>> controllers;
+    for (auto& screen : screens) controllers.push_back(inNavigationController(std::move(screen)));
+    tabs->setViewControllers(std::move(controllers));
+    return tabs;
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ui::LaunchOptions&) {
+    services::setUncaughtExceptionHandler(&uncaughtExceptionHandler);
+    services::Analytics::startSession(std::nullopt);
+    store::setupDefaultStore();
+
+    tabBarController_ = newTabBarController();
+    mainController_ = tabBarController_;
+
+    // A main interface file without a window leaves nothing to show the screens in.
+    if (window_) {
+        window_->setRootViewController(mainController_);
+
+        auto splash = std::make_shared<SplashView>(window_->bounds());
+        window_->addSubview(splash);
+        // The window holds the splash until it has opened and removed itself.
+        fnd::RunLoop::main().performAfterDelay(splash, "animateViews", kSplashDelay, [](fnd::Object& target) {
+            static_cast<SplashView&>(target).animateViews();
+        });
+
+        window_->makeKeyAndVisible();
+    }
+
+    auto seen = fnd::UserDefaults::standard().objectForKey(kHasSeenWarningKey);
+    if (!seen || !seen->boolValue()) presentFirstStartFlow();
+
+    WindowOverlay::setWindow(window_);
+
+    auto& sounds = audio::SoundEffects::sharedInstance();
+    sounds.setHonourSilentSwitch(true);
+    for (const char* effect : kSoundEffects) sounds.preloadEffect(effect);
+    return true;
+}
+
+void AppDelegate::presentFirstStartFlow() {
+    auto warning = std::make_shared<ViewController>();
+    auto nc = NavigationControllerCreator::navigationControllerWithCustomNavBar();
+    nc->setViewControllers({warning});
+    nc->view()->setBackgroundColor(gfx::Color::black());
+    nc->setModalTransitionStyle(ui::ModalTransitionStyle::FlipHorizontal);
+    tabBarController_->presentModalViewControllerAnimated(nc, false);
+}
+
+void AppDelegate::saveDefaultContextIfItHasChanges() {
+    // A failed save is logged by the store; the changes stay in the context.
+    if (store::defaultContext().hasChanges()) store::saveDefaultContext();
+}
+
+void AppDelegate::applicationDidEnterBackground(ui::Application&) { saveDefaultContextIfItHasChanges(); }
+
+void AppDelegate::applicationWillTerminate(ui::Application&) { saveDefaultContextIfItHasChanges(); }

@@ -1,0 +1,35 @@
+#include "app/ApplicationMain.h"
+
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "kit/KitInterfaceClasses.h"
+#include "platform/foundation/Object.h"
+#include "platform/host/Desktop.h"
+#include "platform/services/UncaughtException.h"
+#include "platform/ui/InterfaceCoder.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "shell/NavigationControllerCreator.h"
+
+void registerApplicationInterfaceClasses() {
+    registerKitInterfaceClasses();
+    NavigationControllerCreator::registerInterfaceClasses();
+    AppDelegate::registerInterfaceClasses();
+}
+
+std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
+    registerApplicationInterfaceClasses();
+    // No owner: what the file makes is held by the delegate, which the application keeps.
+    std::vector<fnd::ObjectPtr> objects = ui::InterfaceLoader::loadOrThrow(name, nullptr);
+    for (const auto& object : objects)
+        if (auto delegate = std::dynamic_pointer_cast<ui::ApplicationDelegate>(object)) return delegate;
+    throw ui::InterfaceError(std::string(name) + ".json", "objects", "no application delegate");
+}
+
+int applicationMain(int argc, char** argv) {
+    int status = 0;
+    services::runReportingUncaughtExceptions([&] {
+        status = host::desktopMain(argc, argv, [] { return delegateFromMainInterface(); });
+    });
+    return status;
+}
