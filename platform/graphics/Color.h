@@ -30,6 +30,8 @@ public:
     static Color clear() { return white(0, 0); }
     static Color black() { return white(0, 1); }
     static Color whiteColor() { return white(1, 1); }
+    // The platform's dark grey: a third of the way from black to white.
+    static Color darkGray() { return white(1.0f / 3.0f, 1); }
     static Color red() { return rgb(1, 0, 0); }
     static Color green() { return rgb(0, 1, 0); }
     static Color blue() { return rgb(0, 0, 1); }

@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include <cmath>
+
 namespace ui {
 
 TableViewCell::TableViewCell(gfx::Rect frame) : View(frame) { build(); }
@@ -44,6 +46,14 @@ ImageView& TableViewCell::imageView() {
         setNeedsLayout();
     }
     return *imageView_;
+}
+
+void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
+    if (accessoryView_ == view) return;
+    if (accessoryView_) accessoryView_->removeFromSuperview();
+    accessoryView_ = std::move(view);
+    if (accessoryView_) addSubview(accessoryView_);
+    setNeedsLayout();
 }
 
 void TableViewCell::showSelection(bool on, bool animated) {
@@ -98,16 +108,23 @@ void TableViewCell::prepareForReuse() {
 }
 
 void TableViewCell::layoutSubviews() {
-    gfx::Rect b = bounds();
+    const gfx::Rect b = bounds();
     contentView_->setFrame(b);
+    if (accessoryView_) {
+        gfx::Size s = accessoryView_->frame().size;
+        float x = b.width() - kAccessoryMargin - s.width;
+        accessoryView_->setFrame(gfx::Rect(x, std::round((b.height() - s.height) / 2), s.width, s.height));
+        contentView_->setFrame(gfx::Rect(0, 0, x, b.height()));
+    }
     separator_->setFrame(gfx::Rect(0, b.height() - 1, b.width(), 1));
+    const gfx::Rect content = contentView_->bounds();
     float x = 10;
     if (imageView_ && imageView_->image()) {
         gfx::Size s = imageView_->image()->size();
-        imageView_->setFrame(gfx::Rect(x, (b.height() - s.height) / 2, s.width, s.height));
+        imageView_->setFrame(gfx::Rect(x, (content.height() - s.height) / 2, s.width, s.height));
         x += s.width + 10;
     }
-    if (textLabel_) textLabel_->setFrame(gfx::Rect(x, 0, b.width() - x - 10, b.height()));
+    if (textLabel_) textLabel_->setFrame(gfx::Rect(x, 0, content.width() - x - 10, content.height()));
 }
 
 }  // namespace ui

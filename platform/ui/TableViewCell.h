@@ -18,6 +18,7 @@ enum class TableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2 };
 class TableViewCell : public View {
 public:
     static constexpr double kDeselectDuration = 0.3;
+    static constexpr float kAccessoryMargin = 10.0f;
 
     explicit TableViewCell(gfx::Rect frame = {0, 0, 320, 44});
     // The original's initWithStyle:reuseIdentifier:.
@@ -31,6 +32,10 @@ public:
     View& contentView() const { return *contentView_; }
     Label& textLabel();
     ImageView& imageView();
+    // A view at the right edge, centred vertically, at its own size; the content view ends
+    // where it begins. None by default.
+    View* accessoryView() const { return accessoryView_.get(); }
+    void setAccessoryView(std::shared_ptr<View> view);
 
     TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
@@ -60,6 +65,7 @@ private:
     std::shared_ptr<View> contentView_, selection_, separator_;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<ImageView> imageView_;
+    std::shared_ptr<View> accessoryView_;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
     bool selected_ = false, highlighted_ = false;
 };

@@ -160,3 +160,29 @@ TEST_F(TableViewTest, GroupedStyleFooterAndSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableViewCellAccessory, SitsAtTheRightEdgeCentredAndTheContentEndsBeforeIt) {
+    auto cell = ui::TableViewCell::initWithStyle(ui::TableViewCellStyle::Default, "Row");
+    EXPECT_EQ(cell->accessoryView(), nullptr);
+    auto arrow = std::make_shared<ui::View>(gfx::Rect(0, 0, 9, 13));
+    cell->setAccessoryView(arrow);
+    cell->setFrame(gfx::Rect(0, 0, 320, 64));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(arrow->superview(), cell.get());
+    EXPECT_EQ(arrow->frame(), gfx::Rect(320 - 10 - 9, 26, 9, 13));  // round(25.5)
+    EXPECT_EQ(cell->contentView().frame(), gfx::Rect(0, 0, 301, 64));
+    EXPECT_EQ(cell->separator().frame(), gfx::Rect(0, 63, 320, 1));
+    cell->textLabel().setText("rad");
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->textLabel().frame(), gfx::Rect(10, 0, 281, 64));
+
+    // Taking it away gives the content the whole width again.
+    cell->setAccessoryView(nullptr);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(arrow->superview(), nullptr);
+    EXPECT_EQ(cell->contentView().frame(), gfx::Rect(0, 0, 320, 64));
+}
+
+}  // namespace
