@@ -9,12 +9,14 @@
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceCoder.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "screens/InformationContentController.h"
 #include "shell/NavigationControllerCreator.h"
 
 void registerApplicationInterfaceClasses() {
     registerKitInterfaceClasses();
     NavigationControllerCreator::registerInterfaceClasses();
     AppDelegate::registerInterfaceClasses();
+    InformationContentController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
