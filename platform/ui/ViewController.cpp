@@ -190,7 +190,9 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& m
 
 void ViewController::dismissModalViewControllerAnimated(bool animated) {
     if (!modal_) {
-        if (parent_ && parent_->modal_.get() == this) parent_->dismissModalViewControllerAnimated(animated);
+        // Presenting nothing: the request goes up the chain of containers to the one that
+        // presented, so a screen inside a presented navigation stack dismisses the stack.
+        if (parent_) parent_->dismissModalViewControllerAnimated(animated);
         return;
     }
     auto modal = modal_;

@@ -95,7 +95,9 @@ public:
     // The presented screen covers the window; the covered screens hear disappearance now and
     // appearance again on dismissal. Presenting while a modal is shown does nothing.
     void presentModalViewControllerAnimated(std::shared_ptr<ViewController> controller, bool animated);
-    // Dismisses this controller's modal, or, sent to the modal itself, the one it is in.
+    // Dismisses this controller's modal; sent to a controller that presents nothing (the
+    // modal itself, or a screen inside a presented navigation stack), the nearest one up
+    // its chain of containers and presenters that does.
     void dismissModalViewControllerAnimated(bool animated);
     // The last presented modal whose view is in the window, or null.
     static ViewController* topModalInWindow(const Window* window);

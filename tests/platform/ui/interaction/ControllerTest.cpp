@@ -169,6 +169,28 @@ TEST_F(ControllerTest, ModalPresentationCoversTheScreensAndDismissalBringsThemBa
     EXPECT_EQ(m->view()->superview(), nullptr);
 }
 
+TEST_F(ControllerTest, AScreenInsideAPresentedStackDismissesTheWholeStack) {
+    auto a = screen("A"), first = screen("F"), last = screen("L");
+    window->setRootViewController(a);
+    auto stack = std::make_shared<NavigationController>(first);
+    stack->pushViewControllerAnimated(last, false);
+    a->presentModalViewControllerAnimated(stack, false);
+    ASSERT_EQ(last->view()->window(), window.get());
+    log.clear();
+
+    last->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(a->modalViewController(), nullptr);
+    EXPECT_EQ(stack->view()->superview(), nullptr);
+    EXPECT_EQ(log, (Log{"L willDisappear 0", "A willAppear 0", "L didDisappear 0", "A didAppear 0"}));
+
+    // With nothing presented anywhere up the chain, the request does nothing.
+    log.clear();
+    a->dismissModalViewControllerAnimated(true);
+    last->dismissModalViewControllerAnimated(true);
+    test::runFor(0.5);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ControllerTest, FlipPresentationSqueezesTheCoveredScreenThenWidensTheNewOne) {
     auto a = screen("A"), m = screen("M");
     window->setRootViewController(a);
