@@ -126,13 +126,17 @@ void TQDrinkScrollView::setDrinksAndHideLastAddedDrink(const std::vector<std::sh
 }
 
 void TQDrinkScrollView::addDrink(const std::shared_ptr<Drink>& drink) {
+    const bool wasEmpty = drinksArray_.empty();
     drinkObjectsArray_.push_back(drink);
     auto item = drinkView(drink);
     item->setTag(fnd::saturatingCast<int>(static_cast<double>(drinksArray_.size())));
     hideForFlyIn(*item);
     drinkWidth_ = fnd::saturatingCast<int>(width(*item));
-    scrollViewContentSizeWidth_ += scrollViewContentSizeWidth_ == 0 ? drinkWidth_ + 2 * drinkOffset_
-                                                                    : drinkWidth_ + drinkOffset_;
+    // An emptied strip keeps its old content width; the first item starts it afresh.
+    if (wasEmpty)
+        scrollViewContentSizeWidth_ = drinkWidth_ + 2 * drinkOffset_;
+    else
+        scrollViewContentSizeWidth_ += drinkWidth_ + drinkOffset_;
     if (scrollView_)
         scrollView_->setContentSize(gfx::Size(static_cast<float>(scrollViewContentSizeWidth_), height(*scrollView_)));
     setLeft(*item, static_cast<float>(scrollViewContentSizeWidth_ - drinkOffset_ - drinkWidth_));
