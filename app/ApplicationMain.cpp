@@ -9,7 +9,9 @@
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceCoder.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "screens/InformationCell.h"
 #include "screens/InformationContentController.h"
+#include "screens/InformationController.h"
 #include "shell/NavigationControllerCreator.h"
 
 void registerApplicationInterfaceClasses() {
@@ -17,6 +19,8 @@ void registerApplicationInterfaceClasses() {
     NavigationControllerCreator::registerInterfaceClasses();
     AppDelegate::registerInterfaceClasses();
     InformationContentController::registerInterfaceClasses();
+    InformationController::registerInterfaceClasses();
+    InformationCell::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
