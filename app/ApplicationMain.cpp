@@ -12,6 +12,7 @@
 #include "screens/InformationCell.h"
 #include "screens/InformationContentController.h"
 #include "screens/InformationController.h"
+#include "screens/MyProfileController.h"
 #include "shell/NavigationControllerCreator.h"
 
 void registerApplicationInterfaceClasses() {
@@ -21,6 +22,7 @@ void registerApplicationInterfaceClasses() {
     InformationContentController::registerInterfaceClasses();
     InformationController::registerInterfaceClasses();
     InformationCell::registerInterfaceClasses();
+    MyProfileController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
