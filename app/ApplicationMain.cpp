@@ -9,6 +9,7 @@
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceCoder.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "screens/DrinkController.h"
 #include "screens/InformationCell.h"
 #include "screens/InformationContentController.h"
 #include "screens/InformationController.h"
@@ -23,6 +24,7 @@ void registerApplicationInterfaceClasses() {
     InformationController::registerInterfaceClasses();
     InformationCell::registerInterfaceClasses();
     MyProfileController::registerInterfaceClasses();
+    DrinkController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
