@@ -32,20 +32,25 @@ SplashView::SplashView(gfx::Rect frame) : ui::View(frame) {
 }
 
 void SplashView::animateViews() {
-    // The blocks hold the splash: nothing else keeps it once the launch is done with it.
-    auto self = sharedAs<SplashView>();
+    // The window holds the splash until it removes itself; the blocks hold it weakly, so
+    // that a splash taken away while it opens (or an app ended meanwhile) is let go.
+    std::weak_ptr<SplashView> weak = sharedAs<SplashView>();
     ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
         kStageDuration, 0.0, ui::ViewAnimationOptionNone,
-        [self] {
-            setTop(*self->topView_, top(*self->topView_) - kOpening);
-            self->topView_->setAlpha(0);
-            setTop(*self->bottomView_, top(*self->bottomView_) + kOpening);
-            self->bottomView_->setAlpha(0);
-            self->logoView_->setAlpha(0);
+        [this] {
+            setTop(*topView_, top(*topView_) - kOpening);
+            topView_->setAlpha(0);
+            setTop(*bottomView_, top(*bottomView_) + kOpening);
+            bottomView_->setAlpha(0);
+            logoView_->setAlpha(0);
         },
-        [self](bool) {
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self) return;
             ui::View::animateWithDurationAnimationsCompletion(
-                kStageDuration, [self] { self->backgroundView_->setAlpha(0); },
-                [self](bool) { self->removeFromSuperview(); });
+                kStageDuration, [&self] { self->backgroundView_->setAlpha(0); },
+                [weak](bool) {
+                    if (auto splash = weak.lock()) splash->removeFromSuperview();
+                });
         });
 }

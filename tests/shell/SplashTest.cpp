@@ -77,4 +77,15 @@ TEST_F(Splash, StaysUntilItsAnimationEvenWithNothingElseHoldingIt) {
     for (auto& v : phone.window->subviews()) EXPECT_EQ(dynamic_cast<SplashView*>(v.get()), nullptr);
 }
 
+TEST_F(Splash, TakenAwayWhileOpeningItIsLetGoAndItsStagesDoNothingMore) {
+    s().animateViews();
+    phone.host.runFor(0.2);
+    splash.lock()->removeFromSuperview();
+    EXPECT_TRUE(splash.expired());
+    phone.host.runFor(1.2);
+    EXPECT_EQ(phone.window->subviews().size(), 1u);
+    phone.host.tap(160, 240);
+    EXPECT_EQ(taps, 1);
+}
+
 }  // namespace
