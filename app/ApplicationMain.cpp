@@ -9,6 +9,7 @@
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceCoder.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "screens/AddDrinkController.h"
 #include "screens/DrinkController.h"
 #include "screens/InformationCell.h"
 #include "screens/InformationContentController.h"
@@ -25,6 +26,7 @@ void registerApplicationInterfaceClasses() {
     InformationCell::registerInterfaceClasses();
     MyProfileController::registerInterfaceClasses();
     DrinkController::registerInterfaceClasses();
+    AddDrinkController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
