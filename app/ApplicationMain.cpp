@@ -15,6 +15,9 @@
 #include "screens/InformationContentController.h"
 #include "screens/InformationController.h"
 #include "screens/MyProfileController.h"
+#include "screens/SecondWarningController.h"
+#include "screens/SetInformationController.h"
+#include "screens/WarningController.h"
 #include "shell/NavigationControllerCreator.h"
 
 void registerApplicationInterfaceClasses() {
@@ -27,6 +30,9 @@ void registerApplicationInterfaceClasses() {
     MyProfileController::registerInterfaceClasses();
     DrinkController::registerInterfaceClasses();
     AddDrinkController::registerInterfaceClasses();
+    WarningController::registerInterfaceClasses();
+    SecondWarningController::registerInterfaceClasses();
+    SetInformationController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
