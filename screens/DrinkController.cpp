@@ -15,6 +15,7 @@
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/InterfaceRegistry.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/InformationContentController.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void DrinkController::registerInterfaceClasses() {
         registerOutlet(r, "turnPhoneLabel", &DrinkController::turnPhoneLabel_);
         registerOutlet(r, "counterTextView", &DrinkController::counterTextView_);
         registerOutlet(r, "drinkView", &DrinkController::drinkView_);
+        r.registerAction<DrinkController>("showPromilleInfo:", &DrinkController::showPromilleInfo);
         return true;
     }();
     (void)registered;
@@ -207,6 +209,10 @@ gfx::ImagePtr DrinkController::getImageForType(int type) {
     static constexpr std::array<const char*, 5> kNames = {"shot", "beer", "wine", "bottle", "drink"};
     if (type < 0 || type >= static_cast<int>(kNames.size())) return nullptr;
     return gfx::Image::named(kNames[static_cast<size_t>(type)]);
+}
+
+void DrinkController::showPromilleInfo(fnd::Object* /*sender*/) {
+    InformationContentController::openPage(*this, InformationContentController::kCalculationPage);
 }
 
 // ---- The turn-phone hint

@@ -59,6 +59,8 @@ public:
     // The big picture of a drink type: 0 "shot", 1 "beer", 2 "wine", 3 "bottle", 4
     // "drink"; none for any other value.
     static gfx::ImagePtr getImageForType(int type);
+    // The information button: page 3 on the screen's own stack, as an info view.
+    void showPromilleInfo(fnd::Object* sender);
     // An answer to an alert whose delegate is this screen (nothing shows one): button 1
     // deletes the drink last tapped in the strip.
     void alertViewClickedButtonAtIndex(fnd::Object* alertView, int buttonIndex);

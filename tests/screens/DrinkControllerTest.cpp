@@ -9,6 +9,7 @@
 #include "kit/UIColorTQ.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "screens/InformationContentController.h"
 #include "tests/screens/DrinkControllerPhone.h"
 
 namespace {
@@ -245,6 +246,40 @@ TEST_F(PerMilleScreen, GivesTheBigPictureOfEachDrinkType) {
     }
     EXPECT_EQ(DrinkController::getImageForType(-1), nullptr);
     EXPECT_EQ(DrinkController::getImageForType(5), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PerMilleScreen, TheInformationButtonOpensTheCalculationPageWithItsBarUntilItIsLeft) {
+    auto info = host().findWithAccessibilityIdentifier("promilleInfoButton");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(host::Headless::isVisible(*info));
+    host().tap(*info);
+    EXPECT_EQ(heard(), (std::vector<std::pair<std::string, float>>{{"menyval.wav.caf", 0.02f}}));
+    host().runFor(0.5);
+
+    auto* navigation = screen().navigationController();
+    auto* page = dynamic_cast<InformationContentController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->selectedPage(), 3);
+    EXPECT_TRUE(page->pushedAsInfoView());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(screen().isOnScreen());
+    EXPECT_EQ(screen().calculateAlcholTimer(), nullptr);
+    auto back = page->navigationItem().leftBarButtonItem()->customView();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->frame().size, gfx::Size(110, 40));
+
+    sounds->clear();
+    host().tap(*back);
+    host().runFor(0.5);
+    EXPECT_EQ(navigation->topViewController(), &screen());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(screen().isOnScreen());
+    ASSERT_NE(screen().calculateAlcholTimer(), nullptr);
+    EXPECT_EQ(heard(), (std::vector<std::pair<std::string, float>>{{"back.wav.caf", 0.02f}}));
 }
 
 }  // namespace
