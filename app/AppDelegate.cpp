@@ -21,6 +21,9 @@
 #include "platform/store/CoreData.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/InterfaceRegistry.h"
+#include "screens/DrinkController.h"
+#include "screens/InformationController.h"
+#include "screens/MyProfileController.h"
 #include "shell/NavigationControllerCreator.h"
 #include "shell/SplashView.h"
 
@@ -68,10 +71,10 @@ void AppDelegate::registerInterfaceClasses() {
 std::shared_ptr<TabBarController> AppDelegate::newTabBarController() {
     auto tabs = std::make_shared<TabBarController>();
     std::vector<std::shared_ptr<ui::ViewController>> screens = {
-        placeholderTabScreen("Promille", "glass"),
+        std::make_shared<DrinkController>(),
         placeholderTabScreen("Historik", "book"),
-        placeholderTabScreen("Information", "info"),
-        placeholderTabScreen("Profil", "cogwheel"),
+        std::make_shared<InformationController>(),
+        std::make_shared<MyProfileController>(),
     };
     std::vector<std::shared_ptr<ui::ViewController>> controllers;
     for (auto& screen : screens) controllers.push_back(inNavigationController(std::move(screen)));

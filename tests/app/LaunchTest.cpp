@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "kit/UIViewTornsval.h"
 #include "kit/ViewController.h"
 #include "model/Drink.h"
+#include "model/User.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/DrinkController.h"
+#include "screens/InformationController.h"
+#include "screens/MyProfileController.h"
 #include "shell/NavigationBar.h"
 #include "shell/SplashView.h"
 #include "tests/app/AppPhone.h"
@@ -21,9 +26,12 @@ using apptest::AppTest;
 struct TabExpectation {
     const char* title;
     const char* image;
+    const std::type_info& screen;
 };
-constexpr TabExpectation kTabs[] = {
-    {"Promille", "glass"}, {"Historik", "book"}, {"Information", "info"}, {"Profil", "cogwheel"}};
+const TabExpectation kTabs[] = {{"Promille", "glass", typeid(DrinkController)},
+                                {"Historik", "book", typeid(ViewController)},
+                                {"Information", "info", typeid(InformationController)},
+                                {"Profil", "cogwheel", typeid(MyProfileController)}};
 
 class Launch : public AppTest {
 protected:
@@ -61,6 +69,7 @@ TEST_F(Launch, ReportsStartsTheStoreAndBuildsTheFourTabsUnderTheSplash) {
         ASSERT_EQ(nc->viewControllers().size(), 1u);
         auto* screen = dynamic_cast<ViewController*>(nc->topViewController());
         ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(typeid(*screen), kTabs[i].screen);
         const auto& item = screen->customTabBarItem();
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->title(), kTabs[i].title);
@@ -75,9 +84,10 @@ TEST_F(Launch, ReportsStartsTheStoreAndBuildsTheFourTabsUnderTheSplash) {
     EXPECT_EQ(titles, (std::vector<std::string>{"PROMILLE", "HISTORIK", "INFORMATION", "PROFIL"}));
 
     // The first tab's screen is in view at once, under the splash, which lies on top of
-    // everything in the window.
+    // everything in the window; coming into view it has asked for the drinking period.
     auto* first = tabs().viewControllers()[0]->visibleChild();
     EXPECT_TRUE(first->isOnScreen());
+    EXPECT_EQ(store::findByAttribute<User>("active", true).size(), 1u);
     ASSERT_FALSE(window().subviews().empty());
     auto* splash = dynamic_cast<SplashView*>(window().subviews().back().get());
     ASSERT_NE(splash, nullptr);
@@ -151,6 +161,9 @@ TEST_P(FirstStart, IsPresentedAtOnceOverTheTabsUnlessItWasCompleted) {
     EXPECT_FALSE(nc->view()->isHidden());
     EXPECT_TRUE(nc->view()->transform().isIdentity());
     EXPECT_TRUE(nc->topViewController()->isOnScreen());
+    // The first drinking period exists before the flow runs: the first tab's screen came
+    // into view below it and asked for it.
+    EXPECT_EQ(store::findByAttribute<User>("active", true).size(), 1u);
 
     // Dismissed, the flow gives back the tab interface with the first tab selected.
     phone.runFor(1.5);
