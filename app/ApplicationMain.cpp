@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "graph/HistoryController.h"
 #include "kit/KitInterfaceClasses.h"
 #include "platform/foundation/Object.h"
 #include "platform/host/Desktop.h"
@@ -33,6 +34,7 @@ void registerApplicationInterfaceClasses() {
     WarningController::registerInterfaceClasses();
     SecondWarningController::registerInterfaceClasses();
     SetInformationController::registerInterfaceClasses();
+    HistoryController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
