@@ -24,6 +24,7 @@
 #include "screens/DrinkController.h"
 #include "screens/InformationController.h"
 #include "screens/MyProfileController.h"
+#include "screens/WarningController.h"
 #include "shell/NavigationControllerCreator.h"
 #include "shell/SplashView.h"
 
@@ -116,7 +117,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
 }
 
 void AppDelegate::presentFirstStartFlow() {
-    auto warning = std::make_shared<ViewController>();
+    auto warning = std::make_shared<WarningController>();
     auto nc = NavigationControllerCreator::navigationControllerWithCustomNavBar();
     nc->setViewControllers({warning});
     nc->view()->setBackgroundColor(gfx::Color::black());

@@ -7,6 +7,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "screens/SetInformationController.h"
 #include "shell/TabBarController.h"
 
 // The application delegate. The platform makes it from the main interface file, which
@@ -18,7 +19,7 @@ public:
     // The splash starts opening this long after it is laid over the window.
     static constexpr double kSplashDelay = 0.3;
     // YES once the first-start flow has been completed; absent counts as NO.
-    static constexpr const char* kHasSeenWarningKey = "kHasSeenWarningKey";
+    static constexpr const char* kHasSeenWarningKey = SetInformationController::kHasSeenWarningKey;
     // Every sound effect the app plays, loaded at launch so that none is read from its
     // file when first played.
     static constexpr std::array<const char*, 10> kSoundEffects = {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "controls/TQSideScrollView.h"
 #include "kit/UIViewTornsval.h"
 #include "kit/ViewController.h"
 #include "model/Drink.h"
@@ -15,6 +16,8 @@
 #include "screens/DrinkController.h"
 #include "screens/InformationController.h"
 #include "screens/MyProfileController.h"
+#include "screens/SetInformationController.h"
+#include "screens/WarningController.h"
 #include "shell/NavigationBar.h"
 #include "shell/SplashView.h"
 #include "tests/app/AppPhone.h"
@@ -154,6 +157,7 @@ TEST_P(FirstStart, IsPresentedAtOnceOverTheTabsUnlessItWasCompleted) {
     ASSERT_NE(nc, nullptr);
     EXPECT_NE(dynamic_cast<NavigationBar*>(&nc->navigationBar()), nullptr);
     ASSERT_EQ(nc->viewControllers().size(), 1u);
+    EXPECT_NE(dynamic_cast<WarningController*>(nc->topViewController()), nullptr);
     EXPECT_EQ(nc->view()->backgroundColor(), gfx::Color::black());
     EXPECT_EQ(nc->modalTransitionStyle(), ui::ModalTransitionStyle::FlipHorizontal);
     // Without animation: in place and showing before the launch has returned to the loop.
@@ -172,6 +176,65 @@ TEST_P(FirstStart, IsPresentedAtOnceOverTheTabsUnlessItWasCompleted) {
     EXPECT_EQ(tabs().modalViewController(), nullptr);
     EXPECT_EQ(tabs().selectedIndex(), 0);
     EXPECT_TRUE(tabs().viewControllers()[0]->visibleChild()->isOnScreen());
+}
+
+class FirstStartRoad : public AppTest {
+protected:
+    void tapButton(host::Headless& on, const char* id) {
+        auto button = on.findWithAccessibilityIdentifier(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(host::Headless::isVisible(*button)) << id;
+        on.tap(*button);
+        on.runFor(0.6);
+    }
+    void tapRuler(TQSideScrollView& ruler, bool rightHalf, int times) {
+        const gfx::Rect f = host::Headless::screenFrame(ruler);
+        for (int i = 0; i < times; ++i) {
+            phone.tap(rightHalf ? f.x() + 240 : f.x() + 80, f.y() + 50);
+            phone.runFor(0.5);
+        }
+    }
+};
+
+TEST_F(FirstStartRoad, FinishedOnceTheFlowGivesTheTabsBackAndIsNotShownAtTheNextStart) {
+    launch();
+    phone.runFor(1.5);
+    tapButton(phone, "warning.done");
+    tapButton(phone, "secondWarning.done");
+    auto* flow = dynamic_cast<ui::NavigationController*>(tabs().modalViewController());
+    ASSERT_NE(flow, nullptr);
+    auto* entry = dynamic_cast<SetInformationController*>(flow->topViewController());
+    ASSERT_NE(entry, nullptr);
+    tapRuler(*entry->genderSelectionView(), false, 1);
+    tapRuler(*entry->weightSelectionView(), false, 8);
+    tapRuler(*entry->lengthSelectionView(), false, 2);
+    tapRuler(*entry->ageSelectionView(), true, 5);
+    tapButton(phone, "profileEntry.done");
+    phone.runFor(0.5);
+
+    EXPECT_EQ(tabs().modalViewController(), nullptr);
+    EXPECT_EQ(tabs().selectedIndex(), 0);
+    auto* drinks = tabs().viewControllers()[0]->visibleChild();
+    EXPECT_NE(dynamic_cast<DrinkController*>(drinks), nullptr);
+    EXPECT_TRUE(drinks->isOnScreen());
+    EXPECT_TRUE(host::Headless::isVisible(*drinks->view()));
+
+    // The app is ended and started again: the flow stays away, the period has the profile.
+    phone.terminate();
+    store::closeDefaultStore();
+    fnd::UserDefaults::resetStandardForTesting();
+    WindowOverlay::resetSingleton();
+    host::Headless again{1};
+    auto next = std::dynamic_pointer_cast<AppDelegate>(delegateFromMainInterface());
+    ASSERT_NE(next, nullptr);
+    again.launch(next);
+    EXPECT_EQ(next->tabBarController()->modalViewController(), nullptr);
+    auto users = store::findByAttribute<User>("active", true);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0]->male(), false);
+    EXPECT_EQ(users[0]->weight(), 62.0f);
+    EXPECT_EQ(users[0]->height(), 1.68f);
+    EXPECT_EQ(users[0]->age(), 30.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(HasSeenWarningKey, FirstStart,
