@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "graph/HistoryController.h"
+#include "graph/HistoryGraphController.h"
 #include "kit/KitInterfaceClasses.h"
 #include "platform/foundation/Object.h"
 #include "platform/host/Desktop.h"
@@ -35,6 +36,7 @@ void registerApplicationInterfaceClasses() {
     SecondWarningController::registerInterfaceClasses();
     SetInformationController::registerInterfaceClasses();
     HistoryController::registerInterfaceClasses();
+    HistoryGraphController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
