@@ -1,12 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "kit/CustomTabBarItem.h"
-#include "kit/ViewController.h"
+#include "graph/HistoryController.h"
 #include "kit/WindowOverlay.h"
 // The store's entity classes register themselves from this header; they must be known
 // before the launch opens the store.
@@ -15,7 +13,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Image.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/UncaughtException.h"
 #include "platform/store/CoreData.h"
@@ -29,15 +26,6 @@
 #include "shell/SplashView.h"
 
 namespace {
-
-// A tab's root screen until the screen of its own exists: a plain screen with the tab's
-// item.
-std::shared_ptr<ViewController> placeholderTabScreen(const std::string& title, const std::string& image) {
-    auto screen = std::make_shared<ViewController>();
-    screen->setCustomTabBarItem(CustomTabBarItem::tabBarItemWithTitleImageSelectedImage(
-        title, gfx::Image::named(image), gfx::Image::named(image + "_selected")));
-    return screen;
-}
 
 std::shared_ptr<ui::NavigationController> inNavigationController(std::shared_ptr<ui::ViewController> screen) {
     auto nc = NavigationControllerCreator::navigationControllerWithCustomNavBar();
@@ -73,7 +61,7 @@ std::shared_ptr<TabBarController> AppDelegate::newTabBarController() {
     auto tabs = std::make_shared<TabBarController>();
     std::vector<std::shared_ptr<ui::ViewController>> screens = {
         std::make_shared<DrinkController>(),
-        placeholderTabScreen("Historik", "book"),
+        std::make_shared<HistoryController>(),
         std::make_shared<InformationController>(),
         std::make_shared<MyProfileController>(),
     };

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "controls/TQSideScrollView.h"
+#include "graph/HistoryController.h"
 #include "kit/UIViewTornsval.h"
 #include "kit/ViewController.h"
 #include "model/Drink.h"
@@ -32,7 +33,7 @@ struct TabExpectation {
     const std::type_info& screen;
 };
 const TabExpectation kTabs[] = {{"Promille", "glass", typeid(DrinkController)},
-                                {"Historik", "book", typeid(ViewController)},
+                                {"Historik", "book", typeid(HistoryController)},
                                 {"Information", "info", typeid(InformationController)},
                                 {"Profil", "cogwheel", typeid(MyProfileController)}};
 
