@@ -174,7 +174,7 @@ TEST(TabBarBuild, ARootScreenWithoutATabItemShowsNil) {
     EXPECT_EQ(bar->imageViews()[0]->frame().size, gfx::Size(0, 0));
 }
 
-TEST(CustomTabBarAlone, AnEqualIndexChangesNothingAndTheClickFramesAreLeftOutWhenMissing) {
+TEST(CustomTabBarAlone, AnEqualIndexChangesNothingAndTheClickFramesAreTheBundlesTen) {
     CustomTabBar bar({CustomTabBarItem::tabBarItemWithTitleImageSelectedImage("a", nullptr, nullptr),
                       CustomTabBarItem::tabBarItemWithTitleImageSelectedImage("b", nullptr, nullptr)});
     EXPECT_FALSE(bar.isUserInteractionEnabled());
@@ -187,7 +187,8 @@ TEST(CustomTabBarAlone, AnEqualIndexChangesNothingAndTheClickFramesAreLeftOutWhe
 
     ClickAnimationView& click = *bar.clickAnimationViews()[0];
     EXPECT_EQ(click.frame().size, gfx::Size(50, 50));
-    EXPECT_TRUE(click.animationImages().empty());
+    ASSERT_EQ(click.animationImages().size(), 10u);
+    for (const auto& frame : click.animationImages()) EXPECT_EQ(frame->size(), gfx::Size(50, 50));
     click.animateView();
     EXPECT_EQ(click.animationView().animationRepeatCount(), 1);
     EXPECT_EQ(click.animationView().contentMode(), ui::ContentMode::Center);
