@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/TQRegularLabel.h"
+#include "kit/UIColorTQ.h"
+#include "kit/UIViewTornsval.h"
+#include "model/Drink.h"
+#include "screens/AddDrinkController.h"
+#include "tests/screens/EditorPhone.h"
+
+namespace {
+
+using editortest::kContentTop;
+using editortest::Plays;
+
+// The middle of the carousel on the screen.
+constexpr float kCarouselY = kContentTop + 75;
+
+class EditorPickers : public editortest::EditorTest {
+protected:
+    static void rememberLastType(int type) {
+        fnd::UserDefaults::standard().setObject(
+            "kLastAddedDrinkDefaultsKey", fnd::Value(fnd::Value::Dictionary{{"kLastAddedDrinkType", fnd::Value(type)}}));
+    }
+    static int rulerValue(const TQSideScrollView& ruler) { return ruler.max() - ruler.currentIndex(); }
+    std::string title() const { return editor->drinkTypeLabel()->text(); }
+    float carouselOffset() const { return editor->scrollView()->contentOffset().x; }
+    int heard(const std::string& file) const {
+        return static_cast<int>(std::count_if(sounds.plays().begin(), sounds.plays().end(),
+                                              [&](const auto& play) { return play.fileName == file; }));
+    }
+    // The red bar a ruler shows for a peak: 130 points at 0.6 per mille.
+    static float rulerBar(float peak) { return std::min(peak * 130.0f / 0.6f, 260.0f); }
+    static float shownBar(const TQSideScrollView& ruler) { return ruler.redIndicatorView()->frame().width(); }
+    void tapAt(float x, float y) {
+        host.tap(x, y);
+        host.runFor(0.5);
+    }
+};
+
+TEST_F(EditorPickers, TheFirstNewDrinkEverOpensAsA40ClBeerOf5PercentWhoseTitleFadesAfterTwoSeconds) {
+    open();
+    EXPECT_EQ(plays(), (Plays{{"dryckvyn_intro.caf", 0.15f}}));
+    host.runFor(0.6);
+    EXPECT_EQ(editor->drink()->type(), 1);
+    EXPECT_EQ(editor->drink()->amount(), 40.0f);
+    EXPECT_FLOAT_EQ(*editor->drink()->alcoholContent(), 0.05f);
+    EXPECT_EQ(carouselOffset(), 320.0f);
+    EXPECT_EQ(rulerValue(*editor->amountSelectionView()), 40);
+    EXPECT_EQ(rulerValue(*editor->procentSelectionView()), 50);
+    EXPECT_EQ(title(), "ÖL");
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 1.0f);
+    // Neither end: both arrows show.
+    EXPECT_FALSE(editor->leftArrow()->isHidden());
+    EXPECT_FALSE(editor->rightArrow()->isHidden());
+    EXPECT_EQ(editor->leftArrow()->alpha(), 1.0f);
+    // The first positioning is silent: no glass, no clicks.
+    EXPECT_EQ(plays().size(), 1u);
+
+    host.runFor(1.0);
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 1.0f);
+    host.runFor(1.0);
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 0.0f);
+    EXPECT_EQ(editor->labelTimer(), nullptr);
+    // The peak of the beer's session, white below the limit.
+    const float peak = sessionPeak(*editor->drink());
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_NEAR(shownBar(*editor->amountSelectionView()), rulerBar(peak), 0.01f);
+    EXPECT_NEAR(shownBar(*editor->procentSelectionView()), rulerBar(peak), 0.01f);
+    EXPECT_NEAR(editor->clockView()->redIndicatorView().frame().width(), peak * 113.5f / 0.6f, 0.01f);
+    EXPECT_EQ(editor->amountSelectionView()->selectionMarker()->backgroundColor(), gfx::Color::whiteColor());
+}
+
+TEST_F(EditorPickers, ASwipeToSpiritsPlaysTheGlassAppliesItsValuesAndUpdatesThePeakHalfASecondAfterTheRest) {
+    open();
+    host.runFor(3.0);
+    sounds.clear();
+    host.drag({100, kCarouselY}, {300, kCarouselY}, 0.3);
+    while (editor->scrollView()->isDecelerating() || editor->scrollView()->isDragging()) host.runFor(1.0 / 60);
+    EXPECT_EQ(carouselOffset(), 0.0f);
+    EXPECT_EQ(plays().front(), (std::pair<std::string, float>{"glas.caf", 0.08f}));
+    EXPECT_EQ(heard("glas.caf"), 1);
+    EXPECT_EQ(editor->drink()->type(), 0);
+    EXPECT_EQ(title(), "SPRIT");
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 1.0f);
+    EXPECT_TRUE(editor->leftArrow()->isHidden());
+    EXPECT_FALSE(editor->rightArrow()->isHidden());
+
+    // The rulers move to the spirit's own values; their reports come too fast for the peak.
+    host.runFor(0.4);
+    EXPECT_EQ(editor->drink()->amount(), 4.0f);
+    EXPECT_FLOAT_EQ(*editor->drink()->alcoholContent(), 0.4f);
+    const float peak = sessionPeak(*editor->drink());
+    EXPECT_GT(std::abs(shownBar(*editor->amountSelectionView()) - rulerBar(peak)), 1.0f);
+    host.runFor(0.15);
+    EXPECT_NEAR(shownBar(*editor->amountSelectionView()), rulerBar(peak), 0.01f);
+
+    // The title goes about two seconds after the type changed.
+    host.runFor(1.3);
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 1.0f);
+    host.runFor(0.8);
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 0.0f);
+}
+
+TEST_F(EditorPickers, ATapStepsTheCarouselTowardsItsHalfExceptPastEitherEnd) {
+    struct Case {
+        const char* name;
+        int remembered;
+        float x;
+        int type;
+    } cases[] = {
+        {"right half of the beer", 1, 240, 2},
+        {"the middle counts as the left half", 1, 160, 0},
+        {"left half of the spirits", 0, 80, 0},
+        {"right half of the cocktail", 4, 240, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rememberLastType(c.remembered);
+        open();
+        host.runFor(1.0);
+        const int remembered = c.remembered;
+        const bool moves = c.type != remembered;
+        sounds.clear();
+        tapAt(c.x, kCarouselY);
+        EXPECT_EQ(editor->drink()->type(), c.type);
+        EXPECT_EQ(carouselOffset(), 320.0f * static_cast<float>(c.type));
+        EXPECT_EQ(heard("glas.caf"), moves ? 1 : 0);
+        if (!moves) {
+            EXPECT_TRUE(plays().empty());
+        }
+        const auto defaults = AddDrinkController::drinkType(c.type);
+        EXPECT_EQ(editor->drink()->amount(), static_cast<float>(defaults->amount));
+        nav->popViewControllerAnimated(false);
+        host.runFor(0.1);
+    }
+}
+
+TEST_F(EditorPickers, AnExistingDrinkOpensAtItsOwnValuesSilentlyAndWritesThemBackUnsaved) {
+    auto cider = addDrink(activeUser(), now() - 1800, 33, 0.041f, 3);
+    BACCalculator::updateSessions(cider->user());
+    store::saveDefaultContext();
+    open(cider);
+    // Positioned at once, without animation, and without the title.
+    EXPECT_EQ(carouselOffset(), 960.0f);
+    EXPECT_EQ(rulerValue(*editor->amountSelectionView()), 33);
+    EXPECT_EQ(rulerValue(*editor->procentSelectionView()), 41);
+    EXPECT_EQ(editor->drinkTypeLabel()->alpha(), 0.0f);
+    EXPECT_EQ(cider->amount(), 33.0f);
+    EXPECT_NEAR(*cider->alcoholContent(), 0.041f, 1e-8f);
+    host.runFor(1.0);
+    EXPECT_EQ(heard("klick.caf"), 0);
+    EXPECT_EQ(heard("glas.caf"), 0);
+    EXPECT_EQ(cider->hasImportantChanges(), false);
+    EXPECT_TRUE(store::defaultContext().hasChanges());
+}
+
+TEST_F(EditorPickers, APastPeriodsDrinkIsRepositionedAndItsPeriodRebuiltWithoutSaving) {
+    auto past = User::newActiveUser(now() - 3 * 86400);
+    auto wine = addDrink(past, now() - 3 * 86400 + 600, 15, 0.12f, 2);
+    BACCalculator::updateSessions(past);
+    past->setActive(false);
+    store::saveDefaultContext();
+    const auto before = wine->session();
+    ASSERT_NE(before, nullptr);
+    open(wine, true);
+    host.runFor(1.0);
+    EXPECT_EQ(wine->amount(), 15.0f);
+    EXPECT_EQ(wine->hasImportantChanges(), false);
+    EXPECT_NE(wine->session(), before);
+    EXPECT_EQ(wine->session()->user(), past);
+    EXPECT_TRUE(store::defaultContext().hasChanges());
+}
+
+TEST_F(EditorPickers, DraggingTheAmountRulerWritesEveryStepButRebuildsAtMostEveryHalfSecond) {
+    open();
+    host.runFor(3.0);
+    auto& ruler = *editor->amountSelectionView();
+    const gfx::Rect frame = host::Headless::screenFrame(ruler);
+    const float y = frame.y() + 40;
+    std::vector<float> amounts;
+    // A quick drag rightwards: 20 cl more in 0.3 s, the finger held still at the end.
+    host.touchDown(100, y);
+    for (int i = 1; i <= 18; ++i) {
+        host.touchMove(100 + 210.0f * static_cast<float>(i) / 18, y);
+        host.runFor(1.0 / 60);
+        amounts.push_back(*editor->drink()->amount());
+    }
+    host.runFor(0.2);
+    EXPECT_EQ(amounts.back(), static_cast<float>(rulerValue(ruler)));
+    EXPECT_GE(rulerValue(ruler), 60);
+    // Every step went into the drink, one at a time.
+    EXPECT_GT(std::set<float>(amounts.begin(), amounts.end()).size(), 10u);
+    // The peak shown is one of the start of the drag.
+    const float peak = sessionPeak(*editor->drink());
+    EXPECT_LT(shownBar(ruler), rulerBar(peak) - 1.0f);
+    host.touchUp(310, y);
+    // No later update is scheduled for the steps the window swallowed.
+    host.runFor(1.0);
+    EXPECT_LT(shownBar(ruler), rulerBar(peak) - 1.0f);
+    EXPECT_EQ(editor->drink()->hasImportantChanges(), true);
+    // The time picker's next report brings the peak up to date at once.
+    const gfx::Rect clock = host::Headless::screenFrame(*editor->clockView());
+    host.drag({200, clock.y() + 40}, {180, clock.y() + 40}, 0.1);
+    EXPECT_NEAR(shownBar(ruler), rulerBar(sessionPeak(*editor->drink())), 0.01f);
+    EXPECT_EQ(editor->drink()->hasImportantChanges(), false);
+}
+
+TEST_F(EditorPickers, EachDateTheTimePickerReportsGoesIntoTheDrinkAndRebuildsAtOnce) {
+    open();
+    host.runFor(3.0);
+    auto& clock = *editor->clockView();
+    const gfx::Rect frame = host::Headless::screenFrame(clock);
+    const float y = frame.y() + 40;
+    // Dragging leftwards goes back in time.
+    host.touchDown(200, y);
+    for (int i = 1; i <= 12; ++i) {
+        host.touchMove(200 - 10.0f * static_cast<float>(i), y);
+        host.runFor(1.0 / 60);
+        EXPECT_EQ(editor->drink()->date(), clock.currentSelectedDate());
+        EXPECT_EQ(editor->drink()->hasImportantChanges(), false);
+    }
+    host.touchUp(80, y);
+    host.runFor(1.0);
+    EXPECT_EQ(editor->drink()->date(), clock.currentSelectedDate());
+    EXPECT_LT(*editor->drink()->date(), test::kStart - 60);
+}
+
+TEST_F(EditorPickers, ThePeakAboveTheLimitTurnsRulersAndDialRed) {
+    auto user = activeUser();
+    for (int i = 0; i < 3; ++i) addDrink(user, now() - 300 + 60 * i, 4, 0.4f, 0);
+    open();
+    host.runFor(1.0);
+    EXPECT_GT(sessionPeak(*editor->drink()), 0.6f);
+    for (TQSideScrollView* ruler : {editor->amountSelectionView().get(), editor->procentSelectionView().get()}) {
+        EXPECT_EQ(ruler->selectionMarker()->backgroundColor(), tqRedColor());
+        EXPECT_EQ(ruler->textViewLabel()->textLayer()->foregroundColor(), tqRedColor());
+    }
+    EXPECT_EQ(editor->clockView()->clockView().drawColor(), tqRedColor());
+}
+
+TEST_F(EditorPickers, LeavingWithinTheFirst07SecondsCancelsTheDelayedUpdate) {
+    auto wine = addDrink(activeUser(), now() - 1800, 15, 0.12f, 2);
+    BACCalculator::updateSessions(wine->user());
+    open(wine);
+    // The write-back marked the drink after the first, immediate rebuild.
+    ASSERT_EQ(wine->hasImportantChanges(), true);
+    host.tap(*leftBarButton());
+    host.runFor(1.5);
+    EXPECT_EQ(nav->topViewController(), opener.get());
+    EXPECT_EQ(wine->hasImportantChanges(), true);
+
+    // Staying brings the update.
+    open(wine);
+    host.runFor(1.0);
+    EXPECT_EQ(wine->hasImportantChanges(), false);
+}
+
+TEST_F(EditorPickers, AViewReloadMakesNewRulersAndPutsTheSameTimePickerBack) {
+    open();
+    host.runFor(1.0);
+    const auto clock = editor->clockView();
+    const auto ruler = editor->amountSelectionView();
+    host.tap(*editor->navButton());
+    host.runFor(0.5);
+    editor->simulateMemoryWarning();
+    ASSERT_FALSE(editor->isViewLoaded());
+    EXPECT_EQ(editor->amountSelectionView(), nullptr);
+    EXPECT_EQ(editor->labelTimer(), nullptr);
+
+    nav->popViewControllerAnimated(true);
+    host.runFor(0.5);
+    ASSERT_TRUE(editor->isViewLoaded());
+    EXPECT_EQ(editor->clockView(), clock);
+    EXPECT_EQ(clock->superview(), editor->view().get());
+    ASSERT_NE(editor->amountSelectionView(), nullptr);
+    EXPECT_NE(editor->amountSelectionView(), ruler);
+    // The rulers lie above the picker, which reaches under the alcohol ruler.
+    const auto& subviews = editor->view()->subviews();
+    const auto at = [&](const std::shared_ptr<ui::View>& v) { return std::find(subviews.begin(), subviews.end(), v); };
+    EXPECT_LT(at(clock), at(editor->procentSelectionView()));
+    EXPECT_EQ(top(*clock), bottom(*editor->procentSelectionView()) - 18);
+}
+
+}  // namespace
