@@ -1,0 +1,227 @@
+#include "graph/TQGraphController.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "kit/KitInterfaceClasses.h"
+#include "kit/UIFontTQ.h"
+#include "kit/UIViewTornsval.h"
+#include "model/BACCalculator.h"
+#include "model/Drink.h"
+#include "model/User.h"
+#include "graph/YaxisView.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/InterfaceRegistry.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+const char* smallPictureOf(std::int32_t type) {
+    switch (type) {
+        case 0: return "shot_small";
+        case 1: return "beer_small";
+        case 2: return "wine_small";
+        case 3: return "bottle_small";
+        case 4: return "drink_small";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+TQGraphController::TQGraphController(std::string) : ViewController(kInterfaceName) { registerInterfaceClasses(); }
+
+TQGraphController::~TQGraphController() {
+    if (timer_) timer_->invalidate();
+}
+
+void TQGraphController::registerInterfaceClasses() {
+    static const bool registered = [] {
+        registerKitInterfaceClasses();
+        auto& registry = ui::InterfaceRegistry::shared();
+        ui::InterfaceLoader::registerObjectClass<TQGraphController>(kInterfaceName, registry);
+        registry.registerOutlet<TQGraphController, ui::ScrollView>("scrollView", &TQGraphController::setScrollView);
+        registry.registerOutlet<TQGraphController, TQUltraLightLabel>("noSessionLabel",
+                                                                      &TQGraphController::setNoSessionLabel);
+        registry.registerOutlet<TQGraphController, ui::ActivityIndicatorView>("loadingIndicator",
+                                                                              &TQGraphController::setLoadingIndicator);
+        return true;
+    }();
+    (void)registered;
+}
+
+void TQGraphController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    auto& root = *view();
+    const float w = width(root);
+    const float h = height(root);
+
+    if (scrollView_) scrollView_->setShowsHorizontalScrollIndicator(false);
+
+    auto graph = std::make_shared<GraphView>(gfx::Rect(kGraphInset, 25, w, h * 0.5f + 30));
+    graph->setDrawAchievementLine(false);
+    graph->setDelegate(std::dynamic_pointer_cast<GraphViewDelegate>(shared_from_this()));
+    if (scrollView_) scrollView_->addSubview(graph);
+    graph->setLineOffset(1);
+    graphView_ = graph;
+
+    auto row = std::make_shared<ui::View>(gfx::Rect(0, bottom(*graph) - 30, w, h - height(*graph)));
+    if (scrollView_) scrollView_->addSubview(row);
+    imageContainerView_ = row;
+
+    root.addSubview(std::make_shared<YaxisView>(gfx::Rect(20, 25, 10, height(*graph))));
+
+    // The right edge stays black, with a fade into it over the icons at either end.
+    auto strip = std::make_shared<ui::View>(gfx::Rect(0, 30, 20, h));
+    strip->setBackgroundColor(gfx::Color::black());
+    setRight(*strip, right(root));
+    root.addSubview(strip);
+
+    auto fadeRight = std::make_shared<ui::ImageView>(gfx::Image::named("vertical_gradient"));
+    setRight(*fadeRight, left(*strip));
+    setTop(*fadeRight, bottom(*graph) + 6);
+    setHeight(*fadeRight, 200);
+    root.addSubview(fadeRight);
+
+    auto fadeLeft = std::make_shared<ui::ImageView>(gfx::Image::named("vertical_gradient_left"));
+    setLeft(*fadeLeft, 0);
+    setTop(*fadeLeft, top(*fadeRight));
+    setHeight(*fadeLeft, 200);
+    root.addSubview(fadeLeft);
+
+    if (loadingIndicator_) loadingIndicator_->stopAnimating();
+}
+
+void TQGraphController::viewDidUnload() {
+    scrollView_.reset();
+    noSessionLabel_.reset();
+    loadingIndicator_.reset();
+    ViewController::viewDidUnload();
+}
+
+void TQGraphController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    updateViewWithDelay(kRefreshDelay);
+}
+
+void TQGraphController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    if (auto graph = graphView_.lock()) graph->stopRedrawingGraphView();
+}
+
+bool TQGraphController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) {
+    return ui::isLandscape(orientation);
+}
+
+void TQGraphController::updateViewWithDelay(double seconds) {
+    if (timer_) timer_->invalidate();
+    timer_ = fnd::Timer::scheduledTimer(seconds, false, shared_from_this(), [](fnd::Object& target, fnd::Timer& t) {
+        static_cast<TQGraphController&>(target).handleTimer(&t);
+    });
+}
+
+void TQGraphController::handleTimer(fnd::Timer*) {
+    updateView();
+    timer_.reset();
+}
+
+void TQGraphController::animateLoader(fnd::Object*) {
+    if (loadingIndicator_) loadingIndicator_->startAnimating();
+}
+
+void TQGraphController::graphViewReachedZero() { updateView(); }
+
+int TQGraphController::caluclateLeftOffset() {
+    auto u = User::updateActiveUser(fnd::Date::now());
+    if (!u) return 0;
+    auto drinks = u->drinksSortedByDate();
+    if (drinks.empty()) return 0;
+    auto date = drinks.front()->date();
+    if (!date) return 60;
+    return fnd::Calendar::gregorian().components(fnd::kCalendarUnitHour | fnd::kCalendarUnitMinute, *date).minute +
+           60;
+}
+
+std::shared_ptr<ui::View> TQGraphController::drinkView(const std::shared_ptr<Drink>& drink) {
+    gfx::ImagePtr picture;
+    if (const char* name = smallPictureOf(drink->type().value_or(-1))) picture = gfx::Image::named(name);
+    auto image = picture ? std::make_shared<ui::ImageView>(picture) : std::make_shared<ui::ImageView>(gfx::Rect{});
+    const gfx::Size pictureSize = image->frame().size;
+
+    auto label = std::make_shared<ui::Label>(gfx::Rect(0, bottom(*image), pictureSize.width + 20, 40));
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setFont(tqRegularFont(18));
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setTag(kIconLabelTag);
+    fnd::DateFormatter formatter;
+    formatter.setDateFormat("HH:mm");
+    if (auto date = drink->date()) label->setText(formatter.stringFromDate(*date));
+
+    auto icon = std::make_shared<ui::View>(gfx::Rect(0, 0, pictureSize.width + 20, pictureSize.height + 40));
+    icon->addSubview(image);
+    icon->addSubview(label);
+    centerHorizontallyInSuperview(*image);
+    centerHorizontallyInSuperview(*label);
+    return icon;
+}
+
+void TQGraphController::updateView() {
+    animateLoader(nullptr);
+    auto graph = graphView_.lock();
+    auto row = imageContainerView_.lock();
+    if (row) {
+        removeAllSubviews(*row);
+        if (scrollView_) setWidth(*row, scrollView_->contentSize().width);
+    }
+    maximumRightOffset_ = 0;
+
+    auto u = User::updateActiveUser(fnd::Date::now());
+    if (u) {
+        const fnd::Date from =
+            u->creationDate() ? *u->creationDate() - kRebuildLead : fnd::Date::distantPast();
+        BACCalculator::updateSessionsUsingDrinkAlterationDate(u, from);
+    }
+    const auto drinks = u ? u->drinksSortedByDate() : std::vector<std::shared_ptr<Drink>>{};
+    if (graph && !drinks.empty()) graph->startRedrawingGraphView();
+    if (noSessionLabel_) noSessionLabel_->setHidden(true);
+    if (!graph) {
+        if (loadingIndicator_) loadingIndicator_->stopAnimating();
+        return;
+    }
+    graph->setLeftPadding(caluclateLeftOffset());
+    // The curve is rebuilt before the icons are placed, so that they are measured from
+    // the period's first drink as it is now, even when that drink has just changed.
+    graph->redrawGraph();
+
+    std::optional<float> previousCentre;
+    for (const auto& drink : drinks) {
+        auto date = drink->date();
+        if (!date) continue;
+        auto icon = drinkView(drink);
+        const float x = static_cast<float>(graph->pixelForDate(*date));
+        const float iconWidth = width(*icon);
+        float centre = x + kGraphInset;
+        if (previousCentre) {
+            // Icons never overlap: one that would comes right after the one before.
+            const float c = std::trunc(*previousCentre);
+            if (x - c < iconWidth + kIconGap) centre = c + iconWidth + kIconGap + kGraphInset;
+        }
+        setCenterX(*icon, centre);
+        setTop(*icon, kIconTop);
+        if (row) row->addSubview(icon);
+        previousCentre = centre;
+        maximumRightOffset_ = static_cast<int>(std::trunc(right(*icon)));
+    }
+
+    graph->setPixelOffsetLimit(maximumRightOffset_);
+    if (scrollView_) scrollView_->setContentSize({static_cast<float>(graph->graphWidth()), height(*scrollView_)});
+    if (loadingIndicator_) loadingIndicator_->stopAnimating();
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "graph/GraphView.h"
+#include "graph/TQGraphController.h"
+#include "graph/YaxisView.h"
+#include "model/Drink.h"
+#include "model/User.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/Label.h"
+#include "tests/graph/GraphFixture.h"
+
+namespace {
+
+using graphtest::localDate;
+using modeltest::kHour;
+
+// The live graph in a landscape container, as the root container holds it.
+class LiveGraphTest : public graphtest::GraphTest {
+protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        screen = std::make_shared<TQGraphController>();
+        container = std::make_shared<ui::View>(gfx::Rect(0, 0, 480, 320));
+        container->setClipsToBounds(true);
+        const auto& root = screen->view();
+        root->setFrame(container->bounds());
+        container->addSubview(root);
+        window->addSubview(container);
+    }
+    void appear() {
+        screen->viewWillAppear(false);
+        screen->viewDidAppear(false);
+    }
+    void disappear() {
+        screen->viewWillDisappear(false);
+        screen->viewDidDisappear(false);
+    }
+    std::vector<std::shared_ptr<ui::View>> icons() const { return screen->imageContainerView()->subviews(); }
+    static std::shared_ptr<ui::Label> timeOf(const ui::View& icon) {
+        for (const auto& part : icon.subviews()) {
+            if (part->tag() == TQGraphController::kIconLabelTag) return std::dynamic_pointer_cast<ui::Label>(part);
+        }
+        return nullptr;
+    }
+    // The man's period with drinks at the given times, not yet in any session; the clock
+    // a while after the last.
+    std::shared_ptr<User> periodWithDrinksAt(const std::vector<fnd::Date>& dates, std::int32_t type = 1) {
+        auto man = makeMan();
+        for (auto date : dates) addDrink(man, date, 40.0f, 0.05f, type);
+        test::clock().set(dates.back() + 600.0);
+        return man;
+    }
+
+    std::shared_ptr<TQGraphController> screen;
+    std::shared_ptr<ui::View> container;
+};
+
+TEST_F(LiveGraphTest, TheCurveAndTheIconRowScrollUnderAFixedAxisBetweenTwoFades) {
+    ASSERT_TRUE(screen->scrollView());
+    ASSERT_TRUE(screen->loadingIndicator());
+    ASSERT_TRUE(screen->noSessionLabel());
+    EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
+    EXPECT_FALSE(screen->scrollView()->showsHorizontalScrollIndicator());
+
+    auto graph = screen->graphView();
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->superview(), screen->scrollView().get());
+    EXPECT_EQ(graph->frame(), gfx::Rect(15, 25, 480, 190));
+    EXPECT_FALSE(graph->drawAchievementLine());
+    EXPECT_EQ(graph->delegate().get(), static_cast<GraphViewDelegate*>(screen.get()));
+    EXPECT_EQ(screen->imageContainerView()->superview(), screen->scrollView().get());
+    EXPECT_EQ(screen->imageContainerView()->frame(), gfx::Rect(0, 185, 480, 130));
+
+    auto& root = *screen->view();
+    const auto& top = root.subviews();
+    ASSERT_GE(top.size(), 4u);
+    auto axis = std::dynamic_pointer_cast<YaxisView>(top[top.size() - 4]);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->frame(), gfx::Rect(20, 25, 10, 190));
+    EXPECT_EQ(top[top.size() - 3]->frame(), gfx::Rect(460, 30, 20, 320));
+    EXPECT_EQ(top[top.size() - 3]->backgroundColor(), gfx::Color::black());
+    auto fadeRight = std::dynamic_pointer_cast<ui::ImageView>(top[top.size() - 2]);
+    auto fadeLeft = std::dynamic_pointer_cast<ui::ImageView>(top[top.size() - 1]);
+    ASSERT_TRUE(fadeRight && fadeLeft);
+    EXPECT_EQ(fadeRight->image(), gfx::Image::named("vertical_gradient"));
+    EXPECT_EQ(fadeLeft->image(), gfx::Image::named("vertical_gradient_left"));
+    EXPECT_EQ(fadeRight->frame().maxX(), 460.0f);
+    EXPECT_EQ(fadeLeft->frame().x(), 0.0f);
+    for (auto* fade : {fadeRight.get(), fadeLeft.get()}) {
+        EXPECT_EQ(fade->frame().y(), 221.0f);
+        EXPECT_EQ(fade->frame().height(), 200.0f);
+    }
+
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::PortraitUpsideDown));
+}
+
+TEST_F(LiveGraphTest, EachAppearanceRefreshesOnceAThirdOfASecondLater) {
+    periodWithDrinksAt({localDate(2027, 1, 1, 21, 37, 25)});
+    appear();
+    host->runFor(0.29);
+    EXPECT_TRUE(icons().empty());
+    host->runFor(0.02);
+    ASSERT_EQ(icons().size(), 1u);
+    EXPECT_FALSE(screen->hasPendingRefresh());
+    auto first = icons()[0];
+    host->runFor(5.0);
+    EXPECT_EQ(icons()[0], first);  // no further refresh
+
+    // A second appearance within the delay replaces the pending refresh.
+    disappear();
+    appear();
+    host->runFor(0.2);
+    appear();
+    host->runFor(0.25);
+    EXPECT_EQ(icons()[0], first);
+    host->runFor(0.06);
+    EXPECT_NE(icons()[0], first);
+    auto second = icons()[0];
+    host->runFor(1.0);
+    EXPECT_EQ(icons()[0], second);
+}
+
+TEST_F(LiveGraphTest, GoingAwayBeforeTheRefreshCancelsItAndGoingAwayStopsTheNowMarker) {
+    periodWithDrinksAt({localDate(2027, 1, 1, 21, 37, 25)});
+    appear();
+    host->runFor(0.2);
+    disappear();
+    host->runFor(1.0);
+    EXPECT_TRUE(icons().empty());
+    EXPECT_FALSE(screen->graphView()->isRedrawingGraphView());
+
+    appear();
+    host->runFor(0.31);
+    EXPECT_TRUE(screen->graphView()->isRedrawingGraphView());
+    EXPECT_FALSE(screen->graphView()->positionMarkerView()->isHidden());
+    disappear();
+    EXPECT_FALSE(screen->graphView()->isRedrawingGraphView());
+    EXPECT_TRUE(screen->graphView()->positionMarkerView()->isHidden());
+    EXPECT_EQ(icons().size(), 1u);  // what was shown stays until the next refresh
+}
+
+TEST_F(LiveGraphTest, IconsStandUnderTheirDrinksAndNeverOverlap) {
+    const fnd::Date first = localDate(2027, 1, 1, 21, 37, 25);
+    struct Case {
+        std::vector<double> minutesAfterFirst;
+        std::vector<float> centres;  // icons are 50 points wide: the next one at least 75 on
+    };
+    for (const Case& c : {Case{{0}, {112}}, Case{{0, 3}, {112, 187}}, Case{{0, 90}, {112, 202}},
+                          Case{{0, 100, 100, 100}, {112, 212, 287, 362}}}) {
+        SCOPED_TRACE(c.centres.back());
+        store::closeDefaultStore();
+        ModelTest::SetUp();
+        std::vector<fnd::Date> dates;
+        for (double m : c.minutesAfterFirst) dates.push_back(first + m * 60.0);
+        periodWithDrinksAt(dates);
+        screen->updateView();
+
+        auto graph = screen->graphView();
+        EXPECT_EQ(graph->leftPadding(), 97);
+        EXPECT_EQ(screen->caluclateLeftOffset(), 97);
+        auto row = icons();
+        ASSERT_EQ(row.size(), c.centres.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row[i]->center().x, c.centres[i]) << i;
+            EXPECT_EQ(row[i]->frame().y(), 46.0f);
+            EXPECT_EQ(row[i]->frame().size, (gfx::Size{50, 100}));
+        }
+        const int limit = static_cast<int>(row.back()->frame().maxX());
+        EXPECT_EQ(screen->maximumRightOffset(), limit);
+        EXPECT_EQ(graph->pixelOffsetLimit(), limit);
+        // The sessions were rebuilt by the refresh: the curve holds every drink.
+        EXPECT_EQ(graph->drinksData().size(), dates.size());
+        EXPECT_EQ(screen->scrollView()->contentSize(), (gfx::Size{static_cast<float>(graph->graphWidth()), 320}));
+        EXPECT_GT(graph->graphWidth(), 97 * 2);
+    }
+}
+
+TEST_F(LiveGraphTest, AnIconShowsTheTypesSmallPictureOverTheTime) {
+    const fnd::Date first = localDate(2027, 1, 1, 21, 37, 25);
+    auto man = periodWithDrinksAt({first});
+    auto wine = addDrink(man, first + 100, 15.0f, 0.12f, 2);
+    auto odd = addDrink(man, first + 200, 15.0f, 0.12f, 9);
+
+    auto icon = screen->drinkView(wine);
+    ASSERT_EQ(icon->subviews().size(), 2u);
+    auto picture = std::dynamic_pointer_cast<ui::ImageView>(icon->subviews()[0]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->image(), gfx::Image::named("wine_small"));
+    EXPECT_EQ(picture->frame(), gfx::Rect(10, 0, 30, 60));
+    auto time = timeOf(*icon);
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->text(), "21:39");
+    EXPECT_EQ(time->frame(), gfx::Rect(0, 60, 50, 40));
+    EXPECT_EQ(time->textColor(), gfx::Color::whiteColor());
+    EXPECT_EQ(time->textAlignment(), gfx::TextAlignment::Center);
+
+    // A type the app does not know: the time alone.
+    auto oddIcon = screen->drinkView(odd);
+    EXPECT_EQ(oddIcon->frame(), gfx::Rect(0, 0, 20, 40));
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(oddIcon->subviews()[0])->image(), nullptr);
+    EXPECT_EQ(timeOf(*oddIcon)->text(), "21:40");
+}
+
+TEST_F(LiveGraphTest, AnEarlierDrinkMovesEveryIconAtTheNextRefresh) {
+    const fnd::Date later = localDate(2027, 1, 1, 21, 37, 25);
+    auto man = periodWithDrinksAt({later});
+    screen->updateView();
+    EXPECT_EQ(icons()[0]->center().x, 112.0f);
+
+    addDrink(man, localDate(2027, 1, 1, 20, 10, 25));
+    screen->graphViewReachedZero();  // refreshes at once
+    auto row = icons();
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_EQ(screen->graphView()->leftPadding(), 70);
+    EXPECT_EQ(row[0]->center().x, 85.0f);
+    EXPECT_EQ(row[1]->center().x, 70.0f + 87 + 15);  // under its own dot
+    EXPECT_EQ(timeOf(*row[0])->text(), "20:10");
+}
+
+TEST_F(LiveGraphTest, APeriodWithoutDrinksShowsAnEmptyCurveAreaAndNoMarker) {
+    makeMan(fnd::Date::now());
+    appear();
+    host->runFor(0.31);
+    auto graph = screen->graphView();
+    EXPECT_TRUE(icons().empty());
+    EXPECT_FALSE(graph->isRedrawingGraphView());
+    EXPECT_EQ(graph->leftPadding(), 0);
+    EXPECT_EQ(screen->maximumRightOffset(), 0);
+    EXPECT_EQ(graph->frame().width(), 480.0f);
+    EXPECT_TRUE(screen->noSessionLabel()->isHidden());
+    EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
+}
+
+TEST_F(LiveGraphTest, TheInterfaceFileNamesOnlyKnownClassesAndOutlets) {
+    EXPECT_NO_THROW(ui::InterfaceLoader::loadOrThrow(TQGraphController::kInterfaceName,
+                                                     std::make_shared<TQGraphController>().get()));
+    EXPECT_EQ(ui::InterfaceLoader::checkAllInBundle(ui::InterfaceLoader::BundleCheck::FilesOfKnownOwners),
+              std::vector<std::string>{});
+}
+
+}  // namespace
