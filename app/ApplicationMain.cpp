@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "graph/HistoryController.h"
 #include "graph/HistoryGraphController.h"
+#include "graph/TQGraphController.h"
 #include "kit/KitInterfaceClasses.h"
 #include "platform/foundation/Object.h"
 #include "platform/host/Desktop.h"
@@ -37,6 +38,7 @@ void registerApplicationInterfaceClasses() {
     SetInformationController::registerInterfaceClasses();
     HistoryController::registerInterfaceClasses();
     HistoryGraphController::registerInterfaceClasses();
+    TQGraphController::registerInterfaceClasses();
 }
 
 std::shared_ptr<ui::ApplicationDelegate> delegateFromMainInterface(std::string_view name) {
