@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graph/HistoryGraphController.h"
+
 #include "kit/CustomTabBarItem.h"
 #include "kit/SoundCall.h"
 #include "kit/UIColorTQ.h"
@@ -114,6 +116,10 @@ void HistoryController::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::Ind
     // The single row of an empty history opens nothing.
     if (users_.empty() || indexPath.row < 0 || indexPath.row >= static_cast<int>(users_.size())) return;
     playEffectVolume("menyval.wav.caf", 0.02f);
+    // The navigation stack owns the pushed screen.
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewControllerAnimated(
+            std::make_shared<HistoryGraphController>(users_[static_cast<size_t>(indexPath.row)]), true);
 }
 
 void HistoryController::clearHistory(fnd::Object*) { showOverlayAlert(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graph/HistoryController.h"
+#include "graph/HistoryGraphController.h"
 #include "kit/UIColorTQ.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
@@ -185,11 +186,28 @@ TEST_F(HistoryList, WithoutHistoryOneRowSaysSoAndOpensNothing) {
     EXPECT_EQ(nc->viewControllers().size(), 1u);
 }
 
-TEST_F(HistoryList, ATapOnAPeriodPlaysTheSelectionSound) {
-    archivedPeriod(test::kStart, {0});
+TEST_F(HistoryList, ATapOnAPeriodOpensItsGraphAndBackComesToTheList) {
+    auto first = archivedPeriod(test::kStart, {0});
+    auto second = archivedPeriod(test::kStart + 86400, {0, 0.5});
     showList();
-    host.tap(host::Headless::screenFrame(row(0)).midX(), host::Headless::screenFrame(row(0)).midY());
+    gfx::Rect r = host::Headless::screenFrame(row(1));
+    host.tap(r.midX(), r.midY());
     EXPECT_EQ(plays(), (Plays{{"menyval.wav.caf", 0.02f}}));
+    auto* graph = dynamic_cast<HistoryGraphController*>(nc->topViewController());
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->user(), second);
+    host.runFor(0.5);
+    ASSERT_NE(graph->dateLabel(), nullptr);
+    EXPECT_EQ(graph->dateLabel()->text(), "LÖRDAG 02 JANUARI");
+    EXPECT_TRUE(host::Headless::isVisible(*graph->dateLabel()));
+
+    // Its back button returns to the list, which lets go of the graph screen.
+    std::weak_ptr<ui::ViewController> gone = nc->viewControllers().back();
+    graph->backButtonPushed(nullptr);
+    host.runFor(0.5);
+    EXPECT_EQ(nc->topViewController(), history.get());
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 2);
 }
 
 TEST_F(HistoryList, ClearingAfterAConfirmationDeletesEveryArchivedPeriodAndLeavesTheActiveOne) {
