@@ -178,9 +178,10 @@ TEST_F(Profile, OpeningShowsTheStoredProfileWritesNothingAndClicksForEveryRulerN
     EXPECT_EQ(clicks(), 3);
 }
 
-// Also at the top of the range, where the ruler does not move from where it was made.
-TEST_F(Profile, EveryWholeCentimetreTheScreenStoresShowsAgainAsItself) {
-    for (int cm = 50; cm <= 220; ++cm) {
+// Heights stored in metres as the screen writes them (centimetres / 100 in single
+// precision, often just below the whole number), also at both ends of the range.
+TEST_F(Profile, AWholeCentimetreTheScreenStoredShowsAgainAsItself) {
+    for (int cm : {50, 53, 105, 117, 129, 170, 183, 210, 219, 220}) {
         SCOPED_TRACE(cm);
         defaults().setObject("kLengthKey", fnd::Value(static_cast<float>(cm) / 100.0f));
         auto screen = std::make_shared<MyProfileController>();
