@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kit/CustomTabBarItem.h"
+#include "kit/SoundCall.h"
 #include "kit/UIColorTQ.h"
 #include "kit/UIViewTornsval.h"
 #include "model/Drink.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/InterfaceRegistry.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/AddDrinkController.h"
 #include "screens/InformationContentController.h"
 
 namespace {
@@ -55,6 +57,7 @@ void DrinkController::registerInterfaceClasses() {
         registerOutlet(r, "counterTextView", &DrinkController::counterTextView_);
         registerOutlet(r, "drinkView", &DrinkController::drinkView_);
         r.registerAction<DrinkController>("showPromilleInfo:", &DrinkController::showPromilleInfo);
+        r.registerAction<DrinkController>("addDrink:", &DrinkController::addDrink);
         return true;
     }();
     (void)registered;
@@ -65,6 +68,7 @@ void DrinkController::registerInterfaceClasses() {
 void DrinkController::viewDidLoad() {
     ViewController::viewDidLoad();
     drinkViewOriginalTransform_ = drinkView_ ? drinkView_->transform() : gfx::AffineTransform();
+    if (drinkScrollView_) drinkScrollView_->setDelegate(weakAs<DrinkController>());
     if (promilleLabelView_ && promilleLabelView_->textLayer())
         promilleLabelView_->textLayer()->setForegroundColor(tqGreenColor());
 
@@ -138,7 +142,10 @@ void DrinkController::viewWillAppear(bool animated) {
 
 void DrinkController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    animateViewsForState(true);
+    if (addDrinkOnAppear_)
+        flyAddedDrinkOntoStrip();
+    else
+        animateViewsForState(true);
     updatePromilleCounter(nullptr);
 }
 
@@ -213,6 +220,28 @@ gfx::ImagePtr DrinkController::getImageForType(int type) {
 
 void DrinkController::showPromilleInfo(fnd::Object* /*sender*/) {
     InformationContentController::openPage(*this, InformationContentController::kCalculationPage);
+}
+
+// ---- A drink of the strip
+
+void DrinkController::tqDrinkScrollViewDidSelectDrink(const std::shared_ptr<Drink>& drink) {
+    playEffectVolume("menyval.wav.caf", 0.02f);
+    drinkToDelete_ = drink;
+    std::weak_ptr<DrinkController> weakSelf = weakAs<DrinkController>();
+    auto editor = AddDrinkController::initWithSelectedDrinkBlockAndAbortBlockAndDrink(
+        [weakSelf](const std::shared_ptr<Drink>&) {
+            if (auto self = weakSelf.lock()) self->existingDrinkClosed();
+        },
+        [] {}, drink);
+    if (auto* navigation = navigationController()) navigation->pushViewControllerAnimated(editor, true);
+}
+
+void DrinkController::existingDrinkClosed() {
+    addDrinkOnAppear_ = false;
+    const std::shared_ptr<User> user = User::updateActiveUser(fnd::Date::now());
+    const auto drinks = user->drinksSortedByDate();
+    // An emptied period keeps its strip until the appearance that follows.
+    if (!drinks.empty() && drinkScrollView_) drinkScrollView_->setDrinksAndHideLastAddedDrink(drinks, false);
 }
 
 // ---- The turn-phone hint

@@ -29,13 +29,16 @@ class Drink;
 //
 // It keeps no drinking state: every time it needs the period it asks
 // User::updateActiveUser with the current time.
-class DrinkController : public ViewController {
+class DrinkController : public ViewController, public TQDrinkScrollViewDelegate {
 public:
     static constexpr const char* kInterfaceName = "DrinkController";
     static constexpr const char* kHasSeenTurnPhoneMessageKey = "kHasSeenTurnPhoneMessage";
     static constexpr double kCounterInterval = 10.0;
     static constexpr float kStripTop = 287.0f;
     static constexpr double kHintFadeDuration = 0.4;
+    static constexpr double kPartsDuration = 0.7;
+    static constexpr double kFlyInDuration = 0.6;
+    static constexpr float kFlyInScale = 0.55f;
 
     // The original's initWithNibName:bundle:: always the interface file
     // "DrinkController", whatever name is given.
@@ -61,10 +64,14 @@ public:
     static gfx::ImagePtr getImageForType(int type);
     // The information button: page 3 on the screen's own stack, as an info view.
     void showPromilleInfo(fnd::Object* sender);
+    // A drink of the strip was tapped: opens the drink editor on it.
+    void tqDrinkScrollViewDidSelectDrink(const std::shared_ptr<Drink>& drink) override;
     // An answer to an alert whose delegate is this screen (nothing shows one): button 1
     // deletes the drink last tapped in the strip.
     void alertViewClickedButtonAtIndex(fnd::Object* alertView, int buttonIndex);
 
+    // The add button: closes the screen's parts, then pushes the editor for a new drink.
+    void addDrink(fnd::Object* sender);
     // Hides (NO) or shows (YES) the counter's parts, the invitation, the hint, the tab bar
     // and the animated add button in 0.7 s.
     void animateViewsForState(bool show);
@@ -104,6 +111,14 @@ private:
     void stopCounterTimer();
     void showStripDrinksOfActiveUser();
     void showTurnPhoneHintIfNotSeen();
+    void pushEditorForNewDrink();
+    // The editor's completion for a new drink: it is to fly in at the next appearance.
+    void newDrinkAdded(const std::shared_ptr<Drink>& drink);
+    // The editor's completion for a drink opened from the strip (viewed, or deleted).
+    void existingDrinkClosed();
+    // The add branch of viewDidAppear: the new drink's picture flies onto its item.
+    void flyAddedDrinkOntoStrip();
+    void finishFlyIn();
 
     bool pushView_ = false;
     bool addDrinkOnAppear_ = false;

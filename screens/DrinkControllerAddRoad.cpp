@@ -1,18 +1,26 @@
-// The per-mille screen's share of adding a drink: the parts close, the editor comes, and
-// on return the new drink's picture flies onto its place in the strip.
+// The per-mille screen's share of adding a drink: the add button closes the screen's parts
+// in 0.7 s and pushes the drink editor for a new drink; when the editor has added the
+// drink the screen comes back, flies the drink's big picture onto its place in the strip
+// and opens its parts again. From the editor's fade-out until the fly-in starts the window
+// overlay carries the picture over the window and keeps every touch away.
 
 #include <memory>
 
 #include "kit/SoundCall.h"
 #include "kit/UIViewTornsval.h"
+#include "kit/WindowOverlay.h"
+#include "model/Drink.h"
+#include "model/User.h"
+#include "platform/foundation/Date.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/AddDrinkController.h"
 #include "screens/DrinkController.h"
 #include "shell/TabBarController.h"
 
 namespace {
 
-constexpr double kPartsDuration = 0.7;
-
-// Where each part stands, and how opaque it is, when the parts are closed and shown.
+// Where a part stands when the parts are closed and when they are shown, in the
+// screen's view.
 struct PartPlace {
     float hiddenTop, shownTop;
 };
@@ -24,6 +32,9 @@ constexpr PartPlace kInvitation{340, 319};
 constexpr PartPlace kArrow{311, 292};
 constexpr PartPlace kOverLimitText{-20, 0};
 
+// While the parts close the strip sinks by 20 points and fades out.
+constexpr float kStripSunkTop = 307;
+
 void place(const std::shared_ptr<ui::View>& view, const PartPlace& where, bool show, float shownAlpha = 1) {
     if (!view) return;
     setTop(*view, show ? where.shownTop : where.hiddenTop);
@@ -31,6 +42,25 @@ void place(const std::shared_ptr<ui::View>& view, const PartPlace& where, bool s
 }
 
 }  // namespace
+
+void DrinkController::addDrink(fnd::Object* /*sender*/) {
+    playEffectVolume("plus.caf", 0.15f);
+    pushView_ = true;
+    if (addDrinkButton_) addDrinkButton_->setSelected(true);
+    animateViewsForState(false);
+
+    if (!drinkScrollView_) return;
+    setTop(*drinkScrollView_, kStripTop);
+    drinkScrollView_->setAlpha(1);
+    std::shared_ptr<TQDrinkScrollView> strip = drinkScrollView_;
+    ui::View::animateWithDurationDelayOptionsAnimationsCompletion(
+        kPartsDuration, 0, ui::ViewAnimationOptionAllowUserInteraction,
+        [strip] {
+            setTop(*strip, kStripSunkTop);
+            strip->setAlpha(0);
+        },
+        nullptr);
+}
 
 void DrinkController::animateViewsForState(bool show) {
     if (auto button = animatedDrinkButton()) {
@@ -56,9 +86,83 @@ void DrinkController::animateViewsForState(bool show) {
         [weakSelf](bool /*finished*/) {
             auto self = weakSelf.lock();
             if (!self) return;
+            if (self->pushView_) {
+                self->pushEditorForNewDrink();
+                self->pushView_ = false;
+            }
             if (self->addDrinkOnAppear_) {
                 playEffectVolume("ready.caf", 0.05f);
                 self->addDrinkOnAppear_ = false;
             }
         });
+}
+
+void DrinkController::pushEditorForNewDrink() {
+    std::weak_ptr<DrinkController> weakSelf = weakAs<DrinkController>();
+    // The editor makes the new drink at once; thrown away, it pops without calling back,
+    // and the next appearance just opens the parts again.
+    auto editor = AddDrinkController::initWithSelectedDrinkBlockAndAbortBlockAndDrink(
+        [weakSelf](const std::shared_ptr<Drink>& drink) {
+            if (auto self = weakSelf.lock()) self->newDrinkAdded(drink);
+        },
+        [] {}, nullptr);
+    if (auto* navigation = navigationController()) navigation->pushViewControllerAnimated(editor, true);
+}
+
+void DrinkController::newDrinkAdded(const std::shared_ptr<Drink>& drink) {
+    addDrinkOnAppear_ = true;
+    if (drinkView_) drinkView_->setImage(drink ? getImageForType(drink->type().value_or(-1)) : nullptr);
+    const std::shared_ptr<User> user = User::updateActiveUser(fnd::Date::now());
+    const auto drinks = user->drinksSortedByDate();
+    if (drinkScrollView_) {
+        if (!drinks.empty()) drinkScrollView_->setDrinksAndHideLastAddedDrink(drinks, false);
+        drinkScrollView_->setLastAddedDrink(drink);
+    }
+}
+
+void DrinkController::flyAddedDrinkOntoStrip() {
+    playEffectVolume("ev_glas_animeras-ner.caf", 0.5f);
+    if (addDrinkButton_) addDrinkButton_->setHidden(true);
+    if (auto button = animatedDrinkButton()) button->setHidden(true);
+    view()->setUserInteractionEnabled(false);
+    if (drinkView_) drinkView_->setHidden(false);
+    // The overlay's copy goes in the same moment as ours shows, and the window takes
+    // touches again.
+    WindowOverlay::singleton().removeDrinkView();
+
+    std::weak_ptr<DrinkController> weakSelf = weakAs<DrinkController>();
+    if (drinkView_ && drinkScrollView_) {
+        const float x = drinkScrollView_->nextAddViewXOrigin();
+        const float tx = x - left(*drinkView_) - 5;
+        const float ty = static_cast<float>(static_cast<double>(top(*drinkScrollView_)) +
+                                            static_cast<double>(height(*drinkView_)) * -0.55 - 8);
+        // Shrunk about its centre, then its centre moved by (tx, ty): onto the item's icon.
+        const gfx::AffineTransform target =
+            gfx::AffineTransform::makeScale(kFlyInScale, kFlyInScale).concat(gfx::AffineTransform::makeTranslation(tx, ty));
+        std::shared_ptr<ui::ImageView> picture = drinkView_;
+        ui::View::animateWithDurationAnimationsCompletion(
+            kFlyInDuration, [picture, target] { picture->setTransform(target); },
+            [weakSelf](bool /*finished*/) {
+                if (auto self = weakSelf.lock()) self->finishFlyIn();
+            });
+    } else {
+        // Nothing to fly: the parts open at once.
+        ui::View::animateWithDurationAnimationsCompletion(kFlyInDuration, [] {}, [weakSelf](bool) {
+            if (auto self = weakSelf.lock()) self->finishFlyIn();
+        });
+    }
+    updatePromilleCounter(nullptr);
+}
+
+void DrinkController::finishFlyIn() {
+    if (addDrinkButton_) addDrinkButton_->setHidden(false);
+    if (auto button = animatedDrinkButton()) button->setHidden(false);
+    if (drinkScrollView_) drinkScrollView_->unHideAddedDrinkView();
+    if (drinkView_) {
+        drinkView_->setHidden(true);
+        drinkView_->setTransform(drinkViewOriginalTransform_);
+    }
+    animateViewsForState(true);
+    if (isViewLoaded()) view()->setUserInteractionEnabled(true);
+    showTurnPhoneHintIfNotSeen();
 }
