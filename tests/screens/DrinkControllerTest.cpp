@@ -283,3 +283,34 @@ TEST_F(PerMilleScreen, TheInformationButtonOpensTheCalculationPageWithItsBarUnti
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PerMilleScreen, AnUnloadedViewComesBackWithANewCoverAndItsCounter) {
+    logDrink(30 * kMinute, 20, 0.4f, 0);
+    auto oldCover = screen().animatedDrinkButton();
+    // Covered by the information page, the view goes with a memory warning.
+    host().tap(*host().findWithAccessibilityIdentifier("promilleInfoButton"));
+    host().runFor(0.5);
+    screen().simulateMemoryWarning();
+    ASSERT_FALSE(screen().isViewLoaded());
+    EXPECT_EQ(screen().promilleLabelView(), nullptr);
+    EXPECT_EQ(screen().drinkScrollView(), nullptr);
+    EXPECT_EQ(screen().addDrinkButton(), nullptr);
+    EXPECT_EQ(screen().drinkView(), nullptr);
+
+    screen().navigationController()->popViewControllerAnimated(true);
+    host().runFor(1.0);
+    ASSERT_TRUE(screen().isViewLoaded());
+    ASSERT_NE(screen().animatedDrinkButton(), nullptr);
+    EXPECT_NE(screen().animatedDrinkButton(), oldCover);
+    EXPECT_EQ(screen().animatedDrinkButton()->frame(), screen().addDrinkButton()->frame());
+    EXPECT_EQ(counterText(), ">0,8");
+    EXPECT_EQ(counterColor(), tqRedColor());
+    EXPECT_EQ(screen().drinkScrollView()->drinkObjectsArray().size(), 1u);
+    // The new strip names the screen as its delegate.
+    EXPECT_EQ(screen().drinkScrollView()->delegate().get(),
+              static_cast<TQDrinkScrollViewDelegate*>(&screen()));
+}
+
+}  // namespace
