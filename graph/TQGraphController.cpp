@@ -190,16 +190,17 @@ void TQGraphController::updateView() {
         BACCalculator::updateSessionsUsingDrinkAlterationDate(u, from);
     }
     const auto drinks = u ? u->drinksSortedByDate() : std::vector<std::shared_ptr<Drink>>{};
-    if (graph && !drinks.empty()) graph->startRedrawingGraphView();
     if (noSessionLabel_) noSessionLabel_->setHidden(true);
     if (!graph) {
         if (loadingIndicator_) loadingIndicator_->stopAnimating();
         return;
     }
     graph->setLeftPadding(caluclateLeftOffset());
-    // The curve is rebuilt before the icons are placed, so that they are measured from
-    // the period's first drink as it is now, even when that drink has just changed.
+    // The curve is rebuilt before the now-marker starts and the icons are placed, so that
+    // both are measured from the period's first drink as it is now (also at the very first
+    // refresh, and when that drink has just changed).
     graph->redrawGraph();
+    if (!drinks.empty()) graph->startRedrawingGraphView();
 
     std::optional<float> previousCentre;
     for (const auto& drink : drinks) {

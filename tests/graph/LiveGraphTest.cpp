@@ -110,6 +110,12 @@ TEST_F(LiveGraphTest, EachAppearanceRefreshesOnceAThirdOfASecondLater) {
     host->runFor(0.02);
     ASSERT_EQ(icons().size(), 1u);
     EXPECT_FALSE(screen->hasPendingRefresh());
+    // The now-marker stands at the present moment, 10 minutes after the drink, with the
+    // level of that moment, from its very first tick.
+    auto& marker = *screen->graphView()->positionMarkerView();
+    EXPECT_EQ(marker.center().x, 107.0f);
+    ASSERT_EQ(marker.subviews().size(), 3u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::Label>(marker.subviews()[2])->text(), "0,14‰");
     auto first = icons()[0];
     host->runFor(5.0);
     EXPECT_EQ(icons()[0], first);  // no further refresh
