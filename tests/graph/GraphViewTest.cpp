@@ -9,8 +9,10 @@
 #include "graph/GraphView.h"
 #include "graph/XaxisView.h"
 #include "kit/UIColorTQ.h"
+#include "kit/Utilities.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
+#include "model/Maxima.h"
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/ui/Label.h"
@@ -384,6 +386,52 @@ TEST_F(GraphViewTest, AViewTensOfThousandsOfPointsWideDrawsOnlyWhatIsInSight) {
         EXPECT_LE(backing.rect.width(), static_cast<float>(ui::Layer::kMaxBackingPixels));
         EXPECT_LE(backing.rect.minX(), std::max(0.0f, static_cast<float>(x - 100)));
         EXPECT_GE(backing.rect.maxX(), std::min(graph->frame().width(), static_cast<float>(x + 220)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The achievement line, which the app's screens leave off: a dashed green line at the
+// grade of the period's highest peak, with a star for every grade from there up to 5.
+TEST_F(GraphViewTest, TheAchievementLineMarksTheGradeOfTheHighestPeakWithStarsUpToFive) {
+    const fnd::Date start = localDate(2027, 1, 1, 20, 0, 0);
+    struct Case {
+        float amount;
+        size_t stars;  // none above 0.5 per mille
+    };
+    for (Case c : {Case{40.0f, 4}, Case{80.0f, 1}, Case{100.0f, 0}, Case{200.0f, 0}}) {
+        SCOPED_TRACE(c.amount);
+        auto man = makeMan();
+        addDrink(man, start, c.amount);
+        rebuild(man);
+        auto graph = std::make_shared<GraphView>(gfx::Rect(0, 100, 320, kGraphHeight));
+        graph->setUser(man);
+        graph->setLeftPadding(60);
+        graph->redrawGraph();
+        showFrom(graph, 0);
+
+        auto& marker = *graph->achievementMarker();
+        EXPECT_FALSE(marker.isHidden());
+        if (c.stars == 0) {
+            EXPECT_TRUE(marker.subviews().empty());
+        } else {
+            const float peak = man->sessions().front()->globalMaxima()->value();
+            const int grade = Utilities::gradeForAlcholol(peak);
+            EXPECT_EQ(grade, static_cast<int>(6 - c.stars));
+            EXPECT_FLOAT_EQ(marker.center().y,
+                            graph->calculateYCoordinateForAlcocholAmount(static_cast<float>(grade / 10.0)));
+            EXPECT_EQ(marker.frame().width(), graph->frame().width());
+            ASSERT_EQ(marker.subviews().size(), 1 + c.stars);
+            EXPECT_EQ(marker.subviews()[0]->frame(), marker.bounds());
+            // The top star stands just under the 0.5 level.
+            const float level = graph->calculateYCoordinateForAlcocholAmount(0.5f);
+            EXPECT_FLOAT_EQ(marker.subviews().back()->convertRectToView(marker.subviews().back()->bounds(), graph.get())
+                                .maxY(),
+                            level - 3);
+        }
+        graph->removeFromSuperview();
     }
 }
 
