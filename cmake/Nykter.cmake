@@ -43,8 +43,9 @@ function(nykter_test)
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE nykter_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   nykter_flags(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # One variable only: discovery writes the properties out word by word, so a list here
+  # would lose its separators. The SDL drivers are chosen by the test support itself.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 endfunction()
 
 # nykter_bench(NAME <target> [DEPS <targets…>])

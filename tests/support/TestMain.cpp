@@ -7,6 +7,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestEnv.h"
 
+#ifdef NYKTER_LSAN_SUPPRESSIONS_HEADER
+#include "LsanSuppressions.h"
+// LeakSanitizer asks for this at start-up; it adds to any LSAN_OPTIONS suppressions file.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return kLsanSuppressions; }
+#endif
+
 namespace test {
 void installEnvironment();
 void removeHome();
