@@ -457,7 +457,7 @@ void AddDrinkController::backButtonPushed(fnd::Object* sender) {
     drink_->setAlcoholContent(originalValuesForDrink_.content);
     scrollToDrinkAmountAlcholProcent(originalValuesForDrink_.type.value_or(0),
                                      fnd::saturatingCast(originalValuesForDrink_.amount.value_or(0)),
-                                     fnd::saturatingCast(std::lround(originalValuesForDrink_.content.value_or(0) * 1000)));
+                                     fnd::saturatingCast(std::round(originalValuesForDrink_.content.value_or(0) * 1000)));
     hasSetViewInEditMode_ = false;
     updateViewsForEditing();
 }

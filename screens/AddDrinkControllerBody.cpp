@@ -88,7 +88,7 @@ void AddDrinkController::setupView() {
     if (clockView_) clockView_->setScrollViewEditing(false);
     if (editingDrink_) {
         scrollToDrinkAmountAlcholProcent(drink_->type().value_or(0), fnd::saturatingCast(drink_->amount().value_or(0)),
-                                         fnd::saturatingCast(std::lround(drink_->alcoholContent().value_or(0) * 1000)));
+                                         fnd::saturatingCast(std::round(drink_->alcoholContent().value_or(0) * 1000)));
         return;
     }
     // Only the type is remembered; amount and strength come from the type.

@@ -404,6 +404,20 @@ TEST_F(Editor, TheInfoButtonOpensTheRisksPageAndTheBarIsBackWhenItCloses) {
     EXPECT_TRUE(completions.empty());
 }
 
+TEST_F(Editor, PopControllerFadesTheBarViewsOutThenPops) {
+    open(savedWine());
+    host.runFor(1.0);
+    editor->popController();
+    EXPECT_EQ(editor->backButton()->alpha(), 0.0f);
+    EXPECT_EQ(editor->abortButton()->alpha(), 0.0f);
+    EXPECT_EQ(nav->topViewController(), editor.get());
+    host.runFor(0.35);
+    EXPECT_NE(nav->topViewController(), editor.get());
+    host.runFor(0.5);
+    EXPECT_EQ(nav->topViewController(), opener.get());
+    EXPECT_TRUE(completions.empty());
+}
+
 TEST_F(Editor, TheInterfaceFileLoadsWithTheEditorsNames) {
     AddDrinkController::registerInterfaceClasses();
     auto owner = std::make_shared<AddDrinkController>(AddDrinkController::FromInterfaceFile{});
