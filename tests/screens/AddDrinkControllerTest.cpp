@@ -256,6 +256,16 @@ TEST_F(Editor, BackFromAViewedDrinkReportsNilBeforeThePopAndSavesNothing) {
     EXPECT_TRUE(store::defaultContext().hasChanges());
 }
 
+TEST_F(Editor, TheCompletionBlockHearsOnlyOnceWhenBackArrivesTwice) {
+    open(savedWine());
+    host.runFor(1.0);
+    editor->backButtonPushed(nullptr);
+    editor->backButtonPushed(nullptr);
+    host.runFor(0.5);
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(nav->topViewController(), opener.get());
+}
+
 TEST_F(Editor, TheDeleteButtonOfAViewedDrinkIsInvisibleAndTakesNoTaps) {
     open(savedWine());
     host.runFor(1.0);
