@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graph/HistoryController.h"
+#include "graph/TQGraphController.h"
 #include "kit/WindowOverlay.h"
 // The store's entity classes register themselves from this header; they must be known
 // before the launch opens the store.
@@ -77,7 +78,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     store::setupDefaultStore();
 
     tabBarController_ = newTabBarController();
-    mainController_ = tabBarController_;
+    mainController_ = std::make_shared<MainController>();
+    // The root container owns the live graph; the delegate keeps no reference to it.
+    mainController_->setGraphController(std::make_shared<TQGraphController>());
+    mainController_->setTabBarController(tabBarController_);
 
     // A main interface file without a window leaves nothing to show the screens in.
     if (window_) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "graph/MainController.h"
 #include "platform/foundation/Object.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -47,7 +48,7 @@ public:
     void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
     const std::shared_ptr<TabBarController>& tabBarController() const { return tabBarController_; }
     // The window's root view controller.
-    const std::shared_ptr<ui::ViewController>& mainController() const { return mainController_; }
+    const std::shared_ptr<MainController>& mainController() const { return mainController_; }
 
     // The class "AppDelegate" and its outlet "window", for the main interface file.
     static void registerInterfaceClasses();
@@ -58,7 +59,7 @@ private:
 
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<TabBarController> tabBarController_;
-    std::shared_ptr<ui::ViewController> mainController_;
+    std::shared_ptr<MainController> mainController_;
 };
 
 // The handler the launch installs for exceptions that nothing catches: one error report to

@@ -5,6 +5,8 @@
 
 #include "controls/TQSideScrollView.h"
 #include "graph/HistoryController.h"
+#include "graph/MainController.h"
+#include "graph/TQGraphController.h"
 #include "kit/UIViewTornsval.h"
 #include "kit/ViewController.h"
 #include "model/Drink.h"
@@ -61,6 +63,10 @@ TEST_F(Launch, ReportsStartsTheStoreAndBuildsTheFourTabsUnderTheSplash) {
     EXPECT_FALSE(window().isHidden());
     EXPECT_EQ(window().frame(), gfx::Rect(0, 0, 320, 480));
     EXPECT_EQ(window().rootViewController(), delegate->mainController());
+    ASSERT_NE(delegate->mainController(), nullptr);
+    EXPECT_EQ(delegate->mainController()->tabBarController(), delegate->tabBarController());
+    EXPECT_NE(dynamic_cast<TQGraphController*>(delegate->mainController()->graphController().get()), nullptr);
+    EXPECT_EQ(tabs().view()->superview(), delegate->mainController()->tabBarContainerView().get());
     EXPECT_EQ(WindowOverlay::singleton().window(), delegate->window());
 
     // Four tabs, each root screen alone in a navigation controller with the app's bar.
@@ -243,6 +249,29 @@ INSTANTIATE_TEST_SUITE_P(HasSeenWarningKey, FirstStart,
                          [](const auto& info) {
                              return !info.param ? std::string("Absent") : *info.param ? "Yes" : "No";
                          });
+
+// Turned on the per-mille tab, the phone shows the live graph, but not while the
+// first-start flow is up.
+class Turning : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Turning, ShowsTheLiveGraphOnThePerMilleTabUnlessTheFirstStartFlowIsUp) {
+    const bool flowUp = GetParam();
+    setHasSeenWarning(!flowUp);
+    launch();
+    phone.runFor(1.5);
+    auto& main = *delegate->mainController();
+    auto* root = main.view().get();
+    phone.turn(ui::DeviceOrientation::LandscapeLeft);
+    phone.runFor(0.5);
+    EXPECT_EQ(main.graphContainerView()->superview() == root, !flowUp);
+    EXPECT_EQ(main.tabBarContainerView()->superview() == root, flowUp);
+    phone.turn(ui::DeviceOrientation::Portrait);
+    phone.runFor(0.5);
+    EXPECT_EQ(main.tabBarContainerView()->superview(), root);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstStartFlow, Turning, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Up" : "Done"; });
 
 // ---- Saving
 
