@@ -340,9 +340,9 @@ void GraphView::drawCurrentPositonMarker(fnd::Timer*) {
     centerHorizontallyInSuperview(*line);
 
     auto active = User::updateActiveUser(now);
-    // The level is the active period's: a tick that comes before the first rebuild reads
-    // the same body as every later one.
-    if (active) bacCalculator_.setUser(active);
+    // In live mode the level is the active period's: a tick that comes before the first
+    // rebuild reads the same body as every later one.
+    if (!user_ && active) bacCalculator_.setUser(active);
     BACCalculator::Drinks drinks;
     if (auto session = Session::currentSessionUser(now, active)) drinks = session->drinksSortedByDate();
     bacCalculator_.setDrinks(std::move(drinks));

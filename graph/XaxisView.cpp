@@ -22,7 +22,6 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
 
     fnd::DateFormatter formatter;
     formatter.setDateFormat("HH:mm");
-    const gfx::Color darkGray = gfx::Color::white(1.0f / 3.0f);
     for (int i = 1; i <= kHours; ++i) {
         const fnd::Date date = startDate + static_cast<double>(i) * 3600.0;
         const int x = i * 60 * lineOffset_;
@@ -37,7 +36,7 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
         auto label = std::make_shared<ui::Label>(gfx::Rect(0, 0, 60, 26));
         label->setBackgroundColor(gfx::Color::clear());
         label->setFont(tqRegularFont(18));
-        label->setTextColor(darkGray);
+        label->setTextColor(gfx::Color::darkGray());
         label->setTextAlignment(gfx::TextAlignment::Center);
         label->setText(formatter.stringFromDate(date));
         setCenterX(*label, static_cast<float>(x));

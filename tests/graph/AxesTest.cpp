@@ -89,6 +89,7 @@ TEST(XaxisView, MarksEveryFullHourAfterTheStartBelowAFarReachingLine) {
     EXPECT_EQ(label->frame(), gfx::Rect(30, 13, 60, 26));
     EXPECT_EQ(label->textAlignment(), gfx::TextAlignment::Center);
     EXPECT_EQ(label->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(label->textColor(), gfx::Color::darkGray());
 }
 
 TEST(XaxisView, LeavesOutEveryMarkUpToAndAtTheLimit) {

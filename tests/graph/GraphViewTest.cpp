@@ -331,6 +331,14 @@ TEST_F(GraphViewTest, TheNowMarkerShowsTheCurrentLevelEveryFiveSecondsWhileItRun
     EXPECT_FALSE(graph->isRedrawingGraphView());
     host->runFor(60.0);
     EXPECT_EQ(marker.center().x, 128.0f);
+
+    // A marker started before the curve was ever built shows the same level.
+    auto fresh = std::make_shared<GraphView>(gfx::Rect(0, 100, 320, kGraphHeight));
+    fresh->startRedrawingGraphView();
+    const auto& parts = fresh->positionMarkerView()->subviews();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::Label>(parts[2])->text(), "0,19‰");
+    fresh->stopRedrawingGraphView();
 }
 
 TEST_F(GraphViewTest, TheMarkerShowsOnlyItsLineAboveTheRedLevelAndWhenTheAlcoholIsGone) {
