@@ -193,7 +193,7 @@ float TQSideScrollView::offsetForValue(int value) const {
     return static_cast<float>(steps * lineSpacing_);
 }
 
-void TQSideScrollView::setScrollViewOffsetAnimated(int value, bool animated) {
+void TQSideScrollView::setScrollViewOffsetAnimatedAnimated(int value, bool animated) {
     if (!scrollView_) return;
     if (animated) muteTillEndScrollAnimation_ = true;
     scrollView_->setContentOffset({offsetForValue(value), 0}, animated);
@@ -255,7 +255,7 @@ void TQSideScrollView::handleTap(fnd::Object* sender) {
             if (target > max_) return;
         }
     }
-    setScrollViewOffsetAnimated(target, true);
+    setScrollViewOffsetAnimatedAnimated(target, true);
     if (auto d = delegate()) d->tqSideScrollViewDidTap(*this);
     playEffectVolume(kClick, kClickVolume);
 }

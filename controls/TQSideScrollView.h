@@ -84,7 +84,7 @@ public:
     // Moves the ruler to a value; an animated move mutes the clicks until it ends. For the
     // sex ruler the value is 1 − index (1 "KVINNA", 0 "MAN"). Values outside the range
     // are not clamped: the display shows the nearest end, the delegate the value itself.
-    void setScrollViewOffsetAnimated(int value, bool animated);
+    void setScrollViewOffsetAnimatedAnimated(int value, bool animated);
     // Moves the ruler to a value at once, without touching the mute flag.
     void setScrollStartValue(int value);
     // Any text in the display, until the next step.

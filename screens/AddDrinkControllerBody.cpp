@@ -110,8 +110,8 @@ void AddDrinkController::setupView() {
 void AddDrinkController::scrollToDrinkAmountAlcholProcent(int type, int amount, int tenths) {
     const bool animated = !(editingDrink_ && !hasSetViewInEditMode_);
     if (scrollView_) scrollView_->setContentOffset({pageWidth() * static_cast<float>(type), 0}, animated);
-    if (amountSelectionView_) amountSelectionView_->setScrollViewOffsetAnimated(amount, animated);
-    if (procentSelectionView_) procentSelectionView_->setScrollViewOffsetAnimated(tenths, animated);
+    if (amountSelectionView_) amountSelectionView_->setScrollViewOffsetAnimatedAnimated(amount, animated);
+    if (procentSelectionView_) procentSelectionView_->setScrollViewOffsetAnimatedAnimated(tenths, animated);
 }
 
 void AddDrinkController::setValuesForDrink(int type) {
@@ -124,8 +124,8 @@ void AddDrinkController::setDefaultValuesForType(int type) {
     const DrinkTypeDefaults* defaults = drinkType(type);
     if (!defaults) return;
     // The rulers' reports write the values into the drink.
-    if (amountSelectionView_) amountSelectionView_->setScrollViewOffsetAnimated(defaults->amount, true);
-    if (procentSelectionView_) procentSelectionView_->setScrollViewOffsetAnimated(defaults->tenths, true);
+    if (amountSelectionView_) amountSelectionView_->setScrollViewOffsetAnimatedAnimated(defaults->amount, true);
+    if (procentSelectionView_) procentSelectionView_->setScrollViewOffsetAnimatedAnimated(defaults->tenths, true);
 }
 
 // ---- Peak indicator

@@ -239,7 +239,7 @@ TEST_F(Ruler, AnAnimatedMoveReportsEveryFrameSilentlyAndUnmutesAtItsEnd) {
     sounds.clear();
     recorder->clear();
 
-    ruler->setScrollViewOffsetAnimated(80, true);
+    ruler->setScrollViewOffsetAnimatedAnimated(80, true);
     EXPECT_TRUE(ruler->muteTillEndScrollAnimation());
     phone.phone.runFor(0.15);
     EXPECT_TRUE(ruler->muteTillEndScrollAnimation());
@@ -262,7 +262,7 @@ TEST_F(Ruler, AnAnimatedMoveReportsEveryFrameSilentlyAndUnmutesAtItsEnd) {
 
     // A move without animation leaves the flag as the owner set it.
     ruler->setMuteTillEndScrollAnimation(true);
-    ruler->setScrollViewOffsetAnimated(90, false);
+    ruler->setScrollViewOffsetAnimatedAnimated(90, false);
     EXPECT_EQ(text(*ruler), "90 kg");
     EXPECT_TRUE(ruler->muteTillEndScrollAnimation());
     EXPECT_EQ(clicks(), 1);
