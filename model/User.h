@@ -42,6 +42,9 @@ public:
     // The drinking period rule (model/UserPeriod.cpp).
     static std::shared_ptr<User> updateActiveUser(fnd::Date now);
     static std::shared_ptr<User> newActiveUser(fnd::Date now);
+    // Copies the stored profile onto this period as it stands: a key that is absent or holds
+    // no number empties its attribute. Neither rolls the period over nor saves.
+    void takeProfileFromDefaults();
 };
 
 // The entity classes register themselves with the store before main(), in every program

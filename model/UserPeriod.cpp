@@ -37,6 +37,14 @@ std::shared_ptr<User> User::newActiveUser(fnd::Date now) {
     return user;
 }
 
+void User::takeProfileFromDefaults() {
+    const auto male = profileNumber("kMaleKey");
+    setMale(male ? std::optional<bool>(male->boolValue()) : std::nullopt);
+    setWeight(profileFloat("KWeightKey"));
+    setHeight(profileFloat("kLengthKey"));
+    setAge(profileFloat("KAgeKey"));
+}
+
 std::shared_ptr<User> User::updateActiveUser(fnd::Date now) {
     auto user = store::findFirstByAttribute<User>("active", true);
     if (!user) return newActiveUser(now);

@@ -26,21 +26,6 @@ constexpr float kRulerLeft = 20;
 constexpr float kFirstRulerTop = 50;
 constexpr float kRulerGap = 10;
 
-// A profile value as stored. Only numbers are profile values: anything else under the key
-// counts as absent, as it does when a new period takes the profile, rather than landing
-// in the store as a value its attribute cannot hold.
-std::optional<fnd::Value> storedNumber(const char* key) {
-    auto value = fnd::UserDefaults::standard().objectForKey(key);
-    if (!value || !value->isNumber()) return std::nullopt;
-    return value;
-}
-
-std::optional<float> storedFloat(const char* key) {
-    auto value = storedNumber(key);
-    if (!value) return std::nullopt;
-    return value->floatValue();
-}
-
 }  // namespace
 
 MyProfileController::MyProfileController(const std::string& /*nibName*/) : ViewController(kInterfaceName) {
@@ -106,12 +91,7 @@ void MyProfileController::viewWillAppear(bool animated) {
 void MyProfileController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
     auto user = store::findFirstByAttribute<User>("active", true);
-    if (!user) return;
-    const auto male = storedNumber(kMaleKey);
-    user->setMale(male ? std::optional<bool>(male->boolValue()) : std::nullopt);
-    user->setWeight(storedFloat(kWeightKey));
-    user->setHeight(storedFloat(kLengthKey));
-    user->setAge(storedFloat(kAgeKey));
+    if (user) user->takeProfileFromDefaults();
 }
 
 bool MyProfileController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) {

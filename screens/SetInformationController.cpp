@@ -25,19 +25,6 @@ constexpr float kFirstRulerTop = 68;
 constexpr float kRulerGap = 10;
 constexpr float kDisplayTop = -28;
 
-// A profile value as stored: none where the key is absent or holds no number.
-std::optional<fnd::Value> storedNumber(std::string_view key) {
-    auto value = fnd::UserDefaults::standard().objectForKey(key);
-    if (!value || !value->isNumber()) return std::nullopt;
-    return value;
-}
-
-std::optional<float> storedFloat(std::string_view key) {
-    auto value = storedNumber(key);
-    if (!value) return std::nullopt;
-    return value->floatValue();
-}
-
 }  // namespace
 
 SetInformationController::SetInformationController() : SetInformationController(kInterfaceName) {}
@@ -152,13 +139,7 @@ void SetInformationController::registerUser(fnd::Object*) {
 
     // The same copy the profile tab makes when it is left; it waits in the context for the
     // next save, and the period does not roll over.
-    if (auto user = store::findFirstByAttribute<User>("active", true)) {
-        auto male = storedNumber(kMaleKey);
-        user->setMale(male ? std::optional<bool>(male->boolValue()) : std::nullopt);
-        user->setWeight(storedFloat(kWeightKey));
-        user->setHeight(storedFloat(kLengthKey));
-        user->setAge(storedFloat(kAgeKey));
-    }
+    if (auto user = store::findFirstByAttribute<User>("active", true)) user->takeProfileFromDefaults();
 
     dismissModalViewControllerAnimated(true);
 }
