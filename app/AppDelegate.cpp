@@ -11,6 +11,7 @@
 // before the launch opens the store.
 #include "model/User.h"
 #include "platform/audio/SoundEffects.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
@@ -84,6 +85,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     mainController_->setTabBarController(tabBarController_);
 
     // A main interface file without a window leaves nothing to show the screens in.
+    if (!window_) fnd::logLine("launch: the main interface file supplies no window; nothing is shown");
     if (window_) {
         window_->setRootViewController(mainController_);
 
