@@ -2,9 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
+
+// The controller's own view. A navigation controller whose view reaches up under the
+// status bar keeps its bar below it, as the phone's does: the screens are laid out for the
+// space under the status bar, whichever container holds the stack.
+class NavigationRootView : public View {
+public:
+    NavigationRootView(const gfx::Rect& frame, NavigationController* owner) : View(frame), owner_(owner) {}
+    void didMoveToWindow() override {
+        if (owner_) owner_->followStatusBar();
+    }
+    void layoutSubviews() override {
+        if (owner_) owner_->followStatusBar();
+    }
+    NavigationController* owner_;
+};
 
 NavigationController::NavigationController() = default;
 
@@ -16,6 +33,7 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 NavigationController::~NavigationController() {
+    if (auto root = root_.lock()) root->owner_ = nullptr;  // the view may outlive its controller
     if (bar_) bar_->setBackHandler(nullptr);  // someone else may still hold the bar
     for (auto& c : stack_)
         if (c->parentViewController() == this) c->setParentViewController(nullptr);
@@ -56,12 +74,27 @@ void NavigationController::setNavigationBar(std::shared_ptr<NavigationBar> bar) 
 
 gfx::Rect NavigationController::contentFrame() const {
     gfx::Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : gfx::Rect();
-    if (barHidden_) return b;
-    return gfx::Rect(b.x(), b.y() + NavigationBar::kHeight, b.width(), b.height() - NavigationBar::kHeight);
+    const float top = statusBarInset_ + (barHidden_ ? 0 : NavigationBar::kHeight);
+    return gfx::Rect(b.x(), b.y() + top, b.width(), std::max(0.0f, b.height() - top));
+}
+
+float NavigationController::statusBarOverlap() const {
+    auto root = root_.lock();
+    if (!root || Application::shared().statusBarHidden() || !root->window()) return 0;
+    const float top = root->convertPointToView(gfx::Point(0, 0), nullptr).y;
+    return std::clamp(Application::kStatusBarHeight - top, 0.0f, Application::kStatusBarHeight);
+}
+
+void NavigationController::followStatusBar() {
+    const float inset = statusBarOverlap();
+    if (inset == statusBarInset_) return;
+    statusBarInset_ = inset;
+    layoutBar(false);
 }
 
 void NavigationController::loadView() {
-    auto root = std::make_shared<View>(Screen::mainScreen().applicationFrame());
+    auto root = std::make_shared<NavigationRootView>(Screen::mainScreen().applicationFrame(), this);
+    root_ = root;
     root->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     setView(root);
     navigationBar();
@@ -95,7 +128,7 @@ void NavigationController::updateBar() {
 void NavigationController::layoutBar(bool animated) {
     if (!isViewLoaded() || !bar_) return;
     gfx::Rect b = view()->bounds();
-    gfx::Rect barFrame(0, barHidden_ ? -NavigationBar::kHeight : 0, b.width(), NavigationBar::kHeight);
+    gfx::Rect barFrame(0, barHidden_ ? -NavigationBar::kHeight : statusBarInset_, b.width(), NavigationBar::kHeight);
     gfx::Rect contentRect = contentFrame();
     auto apply = [&] {
         bar_->setFrame(barFrame);
@@ -231,6 +264,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 
 void NavigationController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    // The status bar may have come or gone while the stack was away.
+    if (isViewLoaded()) followStatusBar();
     if (auto* top = topViewController()) top->viewWillAppear(animated);
 }
 

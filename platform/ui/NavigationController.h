@@ -75,11 +75,17 @@ private:
     void layoutBar(bool animated);
     void updateBar();
     gfx::Rect contentFrame() const;
+    // How far the visible status bar reaches into this controller's view.
+    float statusBarOverlap() const;
+    friend class NavigationRootView;
+    void followStatusBar();
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
     std::shared_ptr<View> content_;
     bool barHidden_ = false;
+    float statusBarInset_ = 0;
+    std::weak_ptr<class NavigationRootView> root_;  // owned through view(); told when this goes
     std::unique_ptr<Transition> transition_;
     std::function<void()> topChanged_;
     unsigned serial_ = 0;

@@ -140,6 +140,26 @@ TEST_F(ControllerTest, NavigationBarHiddenTheLastCallWins) {
     EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 44, 320, 416));
 }
 
+TEST_F(ControllerTest, AStackReachingUnderTheStatusBarKeepsItsBarAndScreensBelowIt) {
+    auto top = screen("A");
+    auto nav = std::make_shared<NavigationController>(top);
+    nav->setWantsFullScreenLayout(true);
+    window->setRootViewController(nav);
+    test::runFor(0.05);
+    EXPECT_EQ(nav->view()->frame(), gfx::Rect(0, 0, 320, 480));
+    EXPECT_EQ(nav->navigationBar().frame().y(), 20);
+    EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 64, 320, 416));
+    EXPECT_EQ(top->view()->frame().size, gfx::Size(320, 416));
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 20, 320, 460));
+
+    // Without the status bar the whole view is the stack's again from its next appearance.
+    Application::shared().setStatusBarHidden(true, false);
+    nav->viewWillAppear(false);
+    EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 0, 320, 480));
+    Application::shared().setStatusBarHidden(false, false);
+}
+
 TEST_F(ControllerTest, ModalPresentationCoversTheScreensAndDismissalBringsThemBack) {
     auto a = screen("A"), m = screen("M");
     auto nav = std::make_shared<NavigationController>(a);
