@@ -314,3 +314,38 @@ TEST_F(PerMilleScreen, AnUnloadedViewComesBackWithANewCoverAndItsCounter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a view stands on screen while it animates, in its superview.
+float shownTop(const ui::View& view) {
+    const auto p = view.layer()->presentation();
+    return p.position.y - p.bounds.height() / 2;
+}
+
+TEST_F(PerMilleScreen, AFreshlyLoadedViewShowsItsPartsInPlaceWithoutMovingThem) {
+    // Covered by the information page, the view goes with a memory warning; coming back it
+    // loads from its file and the show animation runs over it.
+    host().tap(*host().findWithAccessibilityIdentifier("promilleInfoButton"));
+    host().runFor(0.5);
+    screen().simulateMemoryWarning();
+    ASSERT_FALSE(screen().isViewLoaded());
+    screen().navigationController()->popViewControllerAnimated(true);
+    host().runFor(0.35 + 0.3);  // the slide back, and the show animation halfway
+
+    struct Part {
+        std::shared_ptr<ui::View> view;
+        float top;
+    } parts[] = {
+        {screen().promilleHeaderLabel(), 167}, {screen().promilleLabelView(), 29},
+        {screen().promilleIndicatorLabel(), 29}, {screen().addDrinkLabel(), 319},
+        {screen().arrowImage(), 292},           {screen().counterTextView(), 0},
+    };
+    for (const auto& part : parts) {
+        ASSERT_NE(part.view, nullptr);
+        EXPECT_EQ(shownTop(*part.view), part.top);
+        EXPECT_EQ(part.view->frame().y(), part.top);
+    }
+}
+
+}  // namespace
