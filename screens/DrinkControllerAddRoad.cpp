@@ -87,7 +87,12 @@ void DrinkController::animateViewsForState(bool show) {
             auto self = weakSelf.lock();
             if (!self) return;
             if (self->pushView_) {
-                self->pushEditorForNewDrink();
+                // Touches pass while the parts close, so the information page may have been
+                // opened on top meanwhile. An editor pushed over it would pop back onto that
+                // page, and its picture would then keep every touch from the window with
+                // nobody left to take it back.
+                auto* navigation = self->navigationController();
+                if (navigation && navigation->topViewController() == self.get()) self->pushEditorForNewDrink();
                 self->pushView_ = false;
             }
             if (self->addDrinkOnAppear_) {

@@ -278,6 +278,32 @@ TEST_F(AddRoad, NoTouchReachesTheScreenUntilThePictureHasLanded) {
     EXPECT_NE(dynamic_cast<InformationContentController*>(navigation().topViewController()), nullptr);
 }
 
+TEST_F(AddRoad, TheInformationPageOpenedWhileThePartsCloseKeepsTheEditorAwayAndTheScreenUsable) {
+    tapAddButton();
+    host().runFor(0.3);
+    host().tap(*host().findWithAccessibilityIdentifier("promilleInfoButton"));
+    host().runFor(0.4 + 1.0);
+    auto* page = dynamic_cast<InformationContentController*>(navigation().topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(navigation().viewControllers().size(), 2u);
+    EXPECT_TRUE(store::findAll<Drink>().empty());
+
+    // Back on the screen its parts return and every touch works, the add button included.
+    host().tap(*page->navigationItem().leftBarButtonItem()->customView());
+    host().runFor(0.35 + 0.7 + 0.1);
+    ASSERT_EQ(navigation().topViewController(), &screen());
+    EXPECT_TRUE(window().isUserInteractionEnabled());
+    expectPartsAt(true);
+    EXPECT_EQ(tabs().customTabBar()->tabbarForeground()->alpha(), 0.0f);
+    openEditorForNewDrink();
+    tapDoneAndComeBack();
+    host().runFor(2.0);
+    EXPECT_EQ(navigation().topViewController(), &screen());
+    EXPECT_TRUE(window().isUserInteractionEnabled());
+    EXPECT_TRUE(screen().view()->isUserInteractionEnabled());
+    EXPECT_EQ(store::findAll<Drink>().size(), 1u);
+}
+
 // ---- A drink of the strip
 
 TEST_F(AddRoad, ATappedStripDrinkOpensInTheEditorAndBackRebuildsTheStrip) {
