@@ -192,6 +192,40 @@ TEST_F(Editor, AboveTheLimitDoneWarnsWithTheDrinkSavedAndAnAbortedWarningLeavesI
     EXPECT_EQ(store::findAll<Drink>().size(), 3u);
 }
 
+TEST_F(Editor, DoneWarnsFromAPeakOfExactlyTheFloatLimitButAddsJustBelowIt) {
+    for (const bool atLimit : {true, false}) {
+        SCOPED_TRACE(atLimit ? "peak equal to 0.6 as a float" : "peak one step below");
+        for (const auto& drink : store::findAll<Drink>()) store::deleteObject(drink);
+        auto shot = addDrink(activeUser(), now() - 300, 4, 0.4f, 0);
+        open();
+        host.runFor(1.0);
+        // The shot's amount that lifts the new beer's session peak to 0.6 as a float, and
+        // the largest one below it.
+        auto peakWith = [&](float amount) {
+            shot->setAmount(amount);
+            BACCalculator::updateSessions(shot->user());
+            return sessionPeak(*editor->drink());
+        };
+        float below = 0, at = 30;
+        ASSERT_LT(peakWith(below), 0.6f);
+        ASSERT_GE(peakWith(at), 0.6f);
+        for (float mid = below + (at - below) / 2; mid > below && mid < at; mid = below + (at - below) / 2)
+            (peakWith(mid) < 0.6f ? below : at) = mid;
+        ASSERT_EQ(peakWith(at), 0.6f);
+        peakWith(atLimit ? at : below);
+
+        tapDone();
+        EXPECT_EQ(alertShown(editor->promilleAlertView()), atLimit);
+        EXPECT_EQ(WindowOverlay::singleton().view()->superview() != nullptr, !atLimit);
+        host.runFor(1.0);
+        EXPECT_EQ(completions.size(), atLimit ? 0u : 1u);
+        if (atLimit) nav->popViewControllerAnimated(false);
+        WindowOverlay::singleton().removeDrinkView();
+        host.runFor(0.5);
+        completions.clear();
+    }
+}
+
 TEST_F(Editor, AConfirmedWarningAddsTheDrinkOnceTheAlertHasFaded) {
     drinkThreeShots();
     open();
