@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "controls/TQSideScrollView.h"
+#include "screens/DrinkController.h"
+#include "screens/SecondWarningController.h"
+#include "screens/SetInformationController.h"
+#include "screens/WarningController.h"
+#include "tests/journey/JourneyPhone.h"
+
+namespace {
+
+using namespace journey;
+
+TEST_F(Journey, AFirstStartLeadsThroughBothWarningsAndTheProfileIntoThePerMilleTabAndStaysAway) {
+    launch();
+    ASSERT_NE(top<WarningController>(), nullptr);
+    EXPECT_NE(visibleText("INNAN DU BÖRJAR"), nullptr);
+    tapIdentifier("warning.done");
+    ASSERT_NE(top<SecondWarningController>(), nullptr);
+    EXPECT_NE(visibleText("HÅLL DIG UNDER\n0,6 PROMILLE"), nullptr);
+    tapIdentifier("secondWarning.done");
+    auto* entry = top<SetInformationController>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(rulerText(*entry->weightSelectionView()), "VIKT");
+
+    // Done does nothing until every ruler has been chosen.
+    tapIdentifier("profileEntry.done");
+    EXPECT_EQ(top<SetInformationController>(), entry);
+    stepRuler(*entry->genderSelectionView(), -1);
+    stepRuler(*entry->weightSelectionView(), -8);
+    stepRuler(*entry->lengthSelectionView(), -2);
+    tapIdentifier("profileEntry.done");
+    EXPECT_EQ(top<SetInformationController>(), entry);
+    stepRuler(*entry->ageSelectionView(), 5);
+    EXPECT_EQ(rulerText(*entry->genderSelectionView()), "KVINNA");
+    EXPECT_EQ(rulerText(*entry->weightSelectionView()), "62 kg");
+    EXPECT_EQ(rulerText(*entry->lengthSelectionView()), "168 cm");
+    EXPECT_EQ(rulerText(*entry->ageSelectionView()), "30 år");
+    tapIdentifier("profileEntry.done", 1.5);
+
+    // The flow has gone: the per-mille tab, empty, green, inviting the first drink.
+    EXPECT_EQ(tabs().modalViewController(), nullptr);
+    auto* drinks = top<DrinkController>();
+    ASSERT_NE(drinks, nullptr);
+    EXPECT_TRUE(host::Headless::isVisible(*drinks->view()));
+    EXPECT_EQ(counterText(*drinks), "0,00");
+    EXPECT_EQ(counterColor(*drinks), tqGreenColor());
+    EXPECT_TRUE(host::Headless::isVisible(*drinks->addDrinkLabel()));
+    auto period = activeUser();
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->male(), false);
+    EXPECT_EQ(period->weight(), 62.0f);
+    EXPECT_EQ(period->height(), 1.68f);
+    EXPECT_EQ(period->age(), 30.0f);
+
+    // Home, and the system ends the app: the next start goes straight to the tabs, with
+    // the same period and its profile.
+    phone().pressHome();
+    relaunch();
+    EXPECT_EQ(tabs().modalViewController(), nullptr);
+    EXPECT_NE(top<DrinkController>(), nullptr);
+    auto again = activeUser();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->creationDate(), std::optional<fnd::Date>(test::kStart));
+    EXPECT_EQ(again->male(), false);
+    EXPECT_EQ(again->weight(), 62.0f);
+    EXPECT_EQ(again->height(), 1.68f);
+    EXPECT_EQ(again->age(), 30.0f);
+}
+
+}  // namespace
