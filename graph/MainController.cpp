@@ -90,7 +90,7 @@ void MainController::setCurrentInterfaceOrientation(int orientation) {
 }
 
 void MainController::updateViewForCurrentInterfaceOrientationCheckCurrentController(bool check) {
-    if (check && !currentViewControllerIsOfClassAddDrinkController()) return;
+    if (check && !currentViewControllerIsOfClassAddDrinkController() && !isTurningBackFromTheGraph()) return;
     // Before the view exists there is nothing to swap; loading it shows the right face.
     if (!isViewLoaded()) return;
     if (currentInterfaceOrientation_ == kPortrait || currentInterfaceOrientation_ == kPortraitUpsideDown)
@@ -195,7 +195,16 @@ void MainController::viewDidDisappear(bool animated) {
     if (auto current = currentViewController_.lock()) current->viewDidDisappear(animated);
 }
 
+bool MainController::isTurningBackFromTheGraph() const {
+    const bool portrait =
+        currentInterfaceOrientation_ == kPortrait || currentInterfaceOrientation_ == kPortraitUpsideDown;
+    return portrait && graphContainerView_->superview();
+}
+
 bool MainController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) {
+    // Back to portrait is never refused while the root view stands sideways: the tabs must
+    // come back even when the per-mille screen was covered meanwhile.
+    if (orientation == ui::InterfaceOrientation::Portrait && interfaceOrientation() != orientation) return true;
     if (!currentViewControllerIsOfClassAddDrinkController()) return false;
     return orientation != ui::InterfaceOrientation::PortraitUpsideDown;
 }

@@ -82,6 +82,10 @@ public:
     std::shared_ptr<ui::ViewController> currentViewController() const { return currentViewController_.lock(); }
 
 private:
+    // The phone is back in portrait while the graph is still shown. The per-mille screen
+    // may have been covered behind the graph (the add button pushes the editor at the end
+    // of its closing animation, which a turn can overtake); the tabs come back all the same.
+    bool isTurningBackFromTheGraph() const;
     void portraitBranch();
     void landscapeBranch();
 

@@ -249,6 +249,31 @@ TEST_F(RootContainerTest, TurnedOnThePerMilleScreenTheGraphTakesThePlaceOfTheTab
     takeLog({"history will appear", "history did appear", "history will disappear", "history did disappear"});
 }
 
+// The add button pushes the editor only at the end of its 0.7 s closing animation; a turn
+// made meanwhile puts the graph in front, and the editor lands on the stack behind it.
+TEST_F(RootContainerTest, AScreenPushedBehindTheGraphDoesNotKeepTheTabsFromComingBack) {
+    host->runFor(3.0);
+    turn(DeviceOrientation::LandscapeLeft);
+    ASSERT_TRUE(showsGraph());
+    auto* nav = dynamic_cast<ui::NavigationController*>(tabs().selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto pushed = std::make_shared<ViewController>();
+    nav->pushViewControllerAnimated(pushed, true);
+    host->runFor(0.5);
+
+    turn(DeviceOrientation::Portrait);
+    EXPECT_TRUE(showsTabs());
+    EXPECT_FALSE(showsGraph());
+    EXPECT_FALSE(statusBarHidden());
+    EXPECT_TRUE(root().transform().isIdentity());
+    EXPECT_EQ(root().bounds(), gfx::Rect(0, 0, 320, 480));
+    EXPECT_TRUE(pushed->isOnScreen());
+    // Covered, the per-mille screen keeps the phone in portrait from here on.
+    turn(DeviceOrientation::LandscapeRight);
+    EXPECT_TRUE(showsTabs());
+    EXPECT_TRUE(root().transform().isIdentity());
+}
+
 TEST_F(RootContainerTest, TurningBackWithinTwoSecondsLetsThePendingReselectionsRunBehindTheGraph) {
     host->runFor(3.0);
     turn(DeviceOrientation::LandscapeLeft);

@@ -175,4 +175,26 @@ TEST_F(DrinkJourney, TurnedOnThePerMilleTabThePhoneShowsTheLiveCurveAndTurnedBac
     expectCounterMatchesModel();
 }
 
+// The phone turned while the add button's parts are closing: the curve shows, the editor
+// opens behind it, and turned back the phone shows the editor, whose Done still adds.
+TEST_F(DrinkJourney, TurnedWhileThePartsCloseThePhoneComesBackToTheEditor) {
+    phone().runFor(1.0);  // the parts' last show animation after the launch is over
+    tapIdentifier("addDrinkButton", 0.3);
+    ASSERT_EQ(top<DrinkController>(), drinks);
+    phone().turn(ui::DeviceOrientation::LandscapeLeft);
+    phone().runFor(1.5);
+    EXPECT_TRUE(host::Headless::isVisible(*root().graphController()->view()));
+
+    phone().turn(ui::DeviceOrientation::Portrait);
+    phone().runFor(1.0);
+    EXPECT_FALSE(ui::Application::shared().statusBarHidden());
+    auto* editor = top<AddDrinkController>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(host::Headless::isVisible(*editor->view()));
+    tapView(editor->doneButton(), 3.0);
+    ASSERT_EQ(top<DrinkController>(), drinks);
+    EXPECT_EQ(drinks->drinkScrollView()->drinksArray().size(), 1u);
+    expectCounterMatchesModel();
+}
+
 }  // namespace
