@@ -91,8 +91,16 @@ void DrinkController::animateViewsForState(bool show) {
                 // opened on top meanwhile. An editor pushed over it would pop back onto that
                 // page, and its picture would then keep every touch from the window with
                 // nobody left to take it back.
+                // Likewise another tab may have been chosen: the editor would wait, with its
+                // new drink already made, behind a tab the user left, and the bar would stay
+                // covered on the tab now shown. Closed for nothing, the parts give the bar back.
                 auto* navigation = self->navigationController();
-                if (navigation && navigation->topViewController() == self.get()) self->pushEditorForNewDrink();
+                auto* tabs = self->tabBarController();
+                const bool tabStillShown = !tabs || tabs->selectedViewController() == navigation;
+                if (navigation && navigation->topViewController() == self.get() && tabStillShown)
+                    self->pushEditorForNewDrink();
+                else if (auto* drawn = dynamic_cast<TabBarController*>(tabs))
+                    drawn->setTabBarHidden(false);
                 self->pushView_ = false;
             }
             if (self->addDrinkOnAppear_) {

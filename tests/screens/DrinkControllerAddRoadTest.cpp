@@ -304,6 +304,25 @@ TEST_F(AddRoad, TheInformationPageOpenedWhileThePartsCloseKeepsTheEditorAwayAndT
     EXPECT_EQ(store::findAll<Drink>().size(), 1u);
 }
 
+TEST_F(AddRoad, AnotherTabChosenWhileThePartsCloseGetsItsBarBackAndNoEditorWaitsBehindIt) {
+    tapAddButton();
+    host().runFor(0.3);
+    host().tap(120, 455);
+    host().runFor(0.4 + 1.0);
+    EXPECT_EQ(tabs().selectedIndex(), 1);
+    EXPECT_EQ(tabs().customTabBar()->tabbarForeground()->alpha(), 0.0f);
+    EXPECT_EQ(navigation().topViewController(), &screen());
+    EXPECT_TRUE(store::findAll<Drink>().empty());
+
+    // Back on the per-mille tab the parts return and the add button works as ever.
+    host().tap(40, 455);
+    host().runFor(0.7 + 0.1);
+    expectPartsAt(true);
+    openEditorForNewDrink();
+    tapDoneAndComeBack();
+    EXPECT_EQ(store::findAll<Drink>().size(), 1u);
+}
+
 // ---- A drink of the strip
 
 TEST_F(AddRoad, ATappedStripDrinkOpensInTheEditorAndBackRebuildsTheStrip) {
