@@ -59,7 +59,14 @@ void MainController::loadView() {
     removeAllSubviews(*tabBarContainerView_);
     if (tabBarController_) {
         const auto& tabs = tabBarController_->view();
-        tabs->setFrame(tabBarContainerView_->bounds());
+        // The tab interface does not want the full screen: like a window's root controller
+        // that does not, it lies below the status bar, which is always shown while it is.
+        gfx::Rect frame = tabBarContainerView_->bounds();
+        if (!tabBarController_->wantsFullScreenLayout()) {
+            const float bar = ui::Application::kStatusBarHeight;
+            frame = gfx::Rect(frame.x(), frame.y() + bar, frame.width(), frame.height() - bar);
+        }
+        tabs->setFrame(frame);
         tabBarContainerView_->addSubview(tabs);
     }
 

@@ -175,7 +175,8 @@ TEST_F(RootContainerTest, TheTabInterfaceComesUpAtOnceAndItsTabIsSelectedAnewAft
     EXPECT_EQ(root().backgroundColor(), gfx::Color::black());
     EXPECT_FALSE(statusBarHidden());
     EXPECT_EQ(main().tabBarContainerView()->frame(), gfx::Rect(0, 0, 320, 480));
-    EXPECT_EQ(tabs().view()->frame(), gfx::Rect(0, 0, 320, 480));
+    // The tab interface does not want the full screen: it lies below the status bar.
+    EXPECT_EQ(tabs().view()->frame(), gfx::Rect(0, 20, 320, 460));
     EXPECT_FALSE(tabs().wantsFullScreenLayout());
     EXPECT_EQ(main().currentViewController(), delegate->tabs);
     EXPECT_TRUE(tabs().isOnScreen());
@@ -292,6 +293,11 @@ TEST_F(RootContainerTest, OnAnotherTabATurnIsOnlyRememberedAndTheGraphWaitsForTh
     host->tap(120, 456);  // the history tab
     host->runFor(0.5);
     ASSERT_EQ(tabs().selectedIndex(), 1);
+    // Its bar starts under the status bar, and the tab bar stays at the bottom.
+    auto* nav = dynamic_cast<ui::NavigationController*>(tabs().selectedViewController());
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(host::Headless::screenFrame(nav->navigationBar()), gfx::Rect(0, 20, 320, 44));
+    EXPECT_EQ(host::Headless::screenFrame(tabs().tabBar()).maxY(), 480.0f);
     log->clear();
 
     turn(DeviceOrientation::LandscapeLeft);
