@@ -5,6 +5,7 @@
 #include "graph/HistoryGraphController.h"
 
 #include "kit/CustomTabBarItem.h"
+#include "kit/NavigationTitle.h"
 #include "kit/SoundCall.h"
 #include "kit/UIColorTQ.h"
 #include "kit/UIFontTQ.h"
@@ -39,16 +40,7 @@ void HistoryController::viewDidLoad() {
         tableView_->setSeparatorColor(gfx::Color::clear());
     }
 
-    auto titleView = std::make_shared<ui::View>(gfx::Rect(0, 0, 100, 44));
-    auto title = std::make_shared<ui::Label>(gfx::Rect(10, 30, 100, 40));
-    title->setFont(tqRegularFont(17));
-    title->setBackgroundColor(gfx::Color::clear());
-    title->setTextColor(gfx::Color::darkGray());
-    title->setText("HISTORIK");
-    setLeft(*title, 15);
-    setTop(*title, 6);
-    titleView->addSubview(title);
-    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(titleView));
+    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(navigationTitleView("HISTORIK")));
 
     updateView();
 }

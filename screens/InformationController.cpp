@@ -1,6 +1,7 @@
 #include "screens/InformationController.h"
 
 #include "kit/CustomTabBarItem.h"
+#include "kit/NavigationTitle.h"
 #include "kit/UIFontTQ.h"
 #include "kit/UIViewTornsval.h"
 #include "platform/graphics/Image.h"
@@ -33,16 +34,7 @@ void InformationController::viewDidLoad() {
         tableView_->setSeparatorColor(gfx::Color::clear());
     }
 
-    auto titleView = std::make_shared<ui::View>(gfx::Rect(0, 0, 100, 44));
-    auto title = std::make_shared<ui::Label>(gfx::Rect(10, 30, 100, 40));
-    setLeft(*title, 15);
-    setTop(*title, 6);
-    title->setFont(tqRegularFont(kTitleFontSize));
-    title->setBackgroundColor(gfx::Color::clear());
-    title->setTextColor(gfx::Color::darkGray());
-    title->setText("INFO");
-    titleView->addSubview(title);
-    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(titleView));
+    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(navigationTitleView("INFO")));
 }
 
 void InformationController::viewDidUnload() {

@@ -7,6 +7,7 @@
 #include "model/BACCalculator.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
+#include "tests/support/TestEnv.h"
 #include "platform/graphics/Color.h"
 #include "platform/host/Headless.h"
 #include "platform/ui/Window.h"
@@ -14,17 +15,7 @@
 
 namespace graphtest {
 
-// A wall-clock time in the test's time zone (Europe/Stockholm).
-inline fnd::Date localDate(int year, int month, int day, int hour, int minute, int second) {
-    fnd::DateComponents c;
-    c.year = year;
-    c.month = month;
-    c.day = day;
-    c.hour = hour;
-    c.minute = minute;
-    c.second = second;
-    return *fnd::Calendar::gregorian().dateFromComponents(c);
-}
+using test::localDate;
 
 inline bool isWhite(const gfx::Color& c) {
     return c.redComponent() > 0.85f && c.greenComponent() > 0.85f && c.blueComponent() > 0.85f;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Calendar.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace test {
@@ -77,6 +78,17 @@ void installEnvironment() {
 void removeHome() {
     std::error_code ec;
     if (!homeSlot().empty()) fs::remove_all(homeSlot(), ec);
+}
+
+fnd::Date localDate(int year, int month, int day, int hour, int minute, int second) {
+    fnd::DateComponents c;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.minute = minute;
+    c.second = second;
+    return *fnd::Calendar::gregorian().dateFromComponents(c);
 }
 
 }  // namespace test

@@ -23,6 +23,9 @@ fnd::VirtualClock& clock();
 // Advances the virtual clock, running the main run loop as it goes.
 void runFor(fnd::TimeInterval seconds);
 
+// A wall-clock moment in the tests' time zone (Europe/Stockholm).
+fnd::Date localDate(int year, int month, int day, int hour, int minute, int second = 0);
+
 // A fresh, empty home folder for tests that reopen stores or defaults from scratch.
 std::filesystem::path makeFreshHome();
 
