@@ -43,6 +43,8 @@ TEST_F(Journey, AFirstStartLeadsThroughBothWarningsAndTheProfileIntoThePerMilleT
     auto* drinks = top<DrinkController>();
     ASSERT_NE(drinks, nullptr);
     EXPECT_TRUE(host::Headless::isVisible(*drinks->view()));
+    // Between the status bar and the tab bar, as its interface file is laid out.
+    EXPECT_EQ(host::Headless::screenFrame(*drinks->view()), gfx::Rect(0, 20, 320, 411));
     EXPECT_EQ(counterText(*drinks), "0,00");
     EXPECT_EQ(counterColor(*drinks), tqGreenColor());
     EXPECT_TRUE(host::Headless::isVisible(*drinks->addDrinkLabel()));
