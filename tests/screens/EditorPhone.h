@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "screens/AddDrinkController.h"
 #include "shell/NavigationControllerCreator.h"
+#include "tests/model/ModelFixture.h"
 #include "tests/support/TestEnv.h"
 
 namespace editortest {
@@ -51,7 +52,7 @@ struct Completion {
 // A phone with an empty store and defaults, a window handed to the window overlay, and a
 // navigation stack from the app's factory whose root is an opener; the profile in the
 // defaults is a man of 80 kg, 1.80 m and 30 years.
-class EditorTest : public ::testing::Test {
+class EditorTest : public modeltest::ModelTest {
 protected:
     host::Headless host{1};
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
@@ -63,10 +64,7 @@ protected:
     audio::SoundRecorder sounds;
 
     void SetUp() override {
-        store::closeDefaultStore();
-        test::makeFreshHome();
-        fnd::UserDefaults::resetStandardForTesting();
-        ASSERT_TRUE(store::setupDefaultStore());
+        ModelTest::SetUp();
         setProfile(true, 80, 1.8f, 30);
         WindowOverlay::resetSingleton();
         nav = NavigationControllerCreator::navigationControllerWithCustomNavBar();
@@ -80,7 +78,7 @@ protected:
     void TearDown() override {
         editor.reset();
         WindowOverlay::resetSingleton();
-        store::closeDefaultStore();
+        ModelTest::TearDown();
     }
 
     static void setProfile(bool male, float weight, float height, float age) {
@@ -94,16 +92,6 @@ protected:
     static fnd::Date now() { return fnd::Date::now(); }
     static std::shared_ptr<User> activeUser() { return User::updateActiveUser(fnd::Date::now()); }
 
-    static std::shared_ptr<Drink> addDrink(const std::shared_ptr<User>& user, fnd::Date date, float amount,
-                                           float content, std::int32_t type) {
-        auto drink = store::createEntity<Drink>();
-        drink->setType(type);
-        drink->setAmount(amount);
-        drink->setAlcoholContent(content);
-        drink->setDate(date);
-        drink->setUser(user);
-        return drink;
-    }
 
     // Makes the editor (a new drink without a drink) and pushes it, animated, as its openers
     // do; the slide is over when this returns.

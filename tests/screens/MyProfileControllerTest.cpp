@@ -7,6 +7,7 @@
 
 #include "kit/CustomTabBarItem.h"
 #include "model/User.h"
+#include "tests/model/ModelFixture.h"
 #include "platform/audio/SoundRecorder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -35,16 +36,8 @@ std::string text(const TQSideScrollView& ruler) { return ruler.textViewLabel()->
 
 // The app's four tabs with the profile screen as the fourth, each in a navigation
 // controller from the factory, on a phone; empty store and defaults in a fresh home.
-class Profile : public ::testing::Test {
+class Profile : public modeltest::ModelTest {
 protected:
-    void SetUp() override {
-        store::closeDefaultStore();
-        test::makeFreshHome();
-        fnd::UserDefaults::resetStandardForTesting();
-        ASSERT_TRUE(store::setupDefaultStore());
-    }
-    void TearDown() override { store::closeDefaultStore(); }
-
     host::Headless host{1};
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<TabBarController> tabs;
