@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build_dir=${NYKTER_BUILD_DIR:-$root/build}
 if [ ! -x "$build_dir/nykter" ]; then
-  echo "nykter: the desktop program is not built yet (platform/host is missing)." >&2
+  echo "nykter: the build left no program at $build_dir/nykter." >&2
   exit 1
 fi
 exec "$build_dir/nykter" "$@"
