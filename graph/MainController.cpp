@@ -60,13 +60,8 @@ void MainController::loadView() {
     if (tabBarController_) {
         const auto& tabs = tabBarController_->view();
         // The tab interface does not want the full screen: like a window's root controller
-        // that does not, it lies below the status bar, which is always shown while it is.
-        gfx::Rect frame = tabBarContainerView_->bounds();
-        if (!tabBarController_->wantsFullScreenLayout()) {
-            const float bar = ui::Application::kStatusBarHeight;
-            frame = gfx::Rect(frame.x(), frame.y() + bar, frame.width(), frame.height() - bar);
-        }
-        tabs->setFrame(frame);
+        // that does not, it lies below the status bar, which is shown while it is.
+        tabs->setFrame(tabBarController_->frameInScreenTopBounds(tabBarContainerView_->bounds()));
         tabBarContainerView_->addSubview(tabs);
     }
 

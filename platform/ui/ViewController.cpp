@@ -125,6 +125,12 @@ ViewController* ViewController::topModalInWindow(const Window* window) {
     return nullptr;
 }
 
+gfx::Rect ViewController::frameInScreenTopBounds(const gfx::Rect& b) const {
+    if (wantsFullScreenLayout() || Application::shared().statusBarHidden()) return b;
+    const float bar = Application::kStatusBarHeight;
+    return gfx::Rect(b.x(), b.y() + bar, b.width(), b.height() - bar);
+}
+
 void ViewController::presentModalViewControllerAnimated(std::shared_ptr<ViewController> controller, bool animated) {
     if (!controller || modal_ || controller.get() == this) return;
     Window* window = isViewLoaded() ? view_->window() : nullptr;
@@ -134,9 +140,7 @@ void ViewController::presentModalViewControllerAnimated(std::shared_ptr<ViewCont
     if (!window) return;  // nothing on screen to cover: the modal shows when it can
 
     const auto& modalView = controller->view();
-    gfx::Rect frame = controller->wantsFullScreenLayout() || Application::shared().statusBarHidden()
-                          ? window->bounds()
-                          : Screen::mainScreen().applicationFrame();
+    gfx::Rect frame = controller->frameInScreenTopBounds(window->bounds());
     auto self = sharedAs<ViewController>();
     viewWillDisappear(animated);
     controller->viewWillAppear(animated);

@@ -87,6 +87,9 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool wants) { wantsFullScreenLayout_ = wants; }
+    // Where this controller's view goes in a container of the given bounds at the top of the
+    // screen: all of it, or the part below a visible status bar unless it wants the full screen.
+    gfx::Rect frameInScreenTopBounds(const gfx::Rect& bounds) const;
 
     // ---- Modal presentation
     ViewController* modalViewController() const { return modal_.get(); }

@@ -8,17 +8,6 @@
 
 namespace ui {
 
-namespace {
-
-gfx::Rect portraitFrame(const Window& window, ViewController& controller) {
-    gfx::Rect b = window.bounds();
-    if (controller.wantsFullScreenLayout() || Application::shared().statusBarHidden()) return b;
-    float bar = Application::kStatusBarHeight;
-    return gfx::Rect(b.x(), b.y() + bar, b.width(), b.height() - bar);
-}
-
-}  // namespace
-
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (controller == rootViewController_) return;
     auto old = std::move(rootViewController_);
@@ -33,7 +22,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     const auto& v = keep->view();
     keep->setInterfaceOrientationValue(InterfaceOrientation::Portrait);
     v->setTransform(gfx::AffineTransform::identity());
-    v->setFrame(portraitFrame(*this, *keep));
+    v->setFrame(keep->frameInScreenTopBounds(bounds()));
     keep->viewWillAppear(false);
     insertSubviewAtIndex(v, 0);
     keep->viewDidAppear(false);
@@ -66,7 +55,7 @@ void Window::handleDeviceOrientation(DeviceOrientation orientation) {
     }
     v->setTransform(gfx::AffineTransform::identity());
     if (wanted == InterfaceOrientation::Portrait) {
-        v->setFrame(portraitFrame(*this, *root));
+        v->setFrame(root->frameInScreenTopBounds(bounds()));
         return;
     }
     if (isLandscape(wanted))
