@@ -216,7 +216,9 @@ void TQSideScrollView::setIndicatorValue(float perMille) {
 
     const float ruler = width(*this) - 2 * kSideInset;
     const double grown = perMille * (ruler * 0.5) / kLimit;
-    const float barWidth = grown < ruler ? static_cast<float>(grown) : ruler;
+    // A peak below zero or not a number has no length to show; a bar of negative width
+    // would be drawn as a positive one, and NaN would take the whole line.
+    const float barWidth = !(grown > 0) ? 0.0f : grown < ruler ? static_cast<float>(grown) : ruler;
     setWidth(*redIndicatorView_, barWidth);
     setRight(*redIndicatorView_, width(*this) - kSideInset);
 }

@@ -91,6 +91,7 @@ public:
     void setHeaderValueText(const std::string& text);
     // The projected peak, per mille: above 0.6 the number and the marker turn red; the red
     // bar grows leftwards from the right end of the base line, reaching the marker at 0.6.
+    // A negative peak, or one that is not a number, leaves the bar empty.
     void setIndicatorValue(float perMille);
     // Fades (0.4 s) between the active look and the read-only one: ruler, base line and
     // marker at half strength, arrows and bar gone. Touches still work.

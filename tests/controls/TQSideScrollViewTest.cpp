@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -412,6 +413,27 @@ TEST_F(Ruler, ThePeakTurnsNumberAndMarkerRedAboveTheLimitAndGrowsTheBar) {
     weight->setIndicatorValue(0.9f);
     EXPECT_TRUE(weight->redIndicatorView()->isHidden());
     EXPECT_EQ(weight->selectionMarker()->backgroundColor(), tqRedColor());
+}
+
+TEST_F(Ruler, APeakBelowZeroOrNotANumberEmptiesTheBar) {
+    auto ruler = make(4);
+    // Each after a peak that drew a bar, so the bar has something to lose.
+    const float cases[] = {-0.1f, -5.0f, std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::infinity()};
+    for (float peak : cases) {
+        SCOPED_TRACE(peak);
+        ruler->setIndicatorValue(0.9f);
+        ASSERT_EQ(ruler->redIndicatorView()->frame().width(), 195);
+        ruler->setIndicatorValue(peak);
+        EXPECT_EQ(ruler->redIndicatorView()->frame(), Rect(290, 40, 0, 2));
+        EXPECT_EQ(ruler->textViewLabel()->textLayer()->foregroundColor(), gfx::Color::whiteColor());
+        EXPECT_EQ(ruler->selectionMarker()->backgroundColor(), gfx::Color::whiteColor());
+        // Nothing red on the base line, near its right end or at its left.
+        for (float x : {285.0f, 275.0f, 40.0f}) {
+            const gfx::Color line = phone.phone.pixel(x, kTop + 41);
+            EXPECT_LT(line.redComponent() - line.greenComponent(), 0.1f) << x;
+        }
+    }
 }
 
 TEST_F(Ruler, ReadOnlyFadesTheRulerToHalfAndHidesArrowsAndBarWithin04Seconds) {
