@@ -57,8 +57,6 @@ AddDrinkController::AddDrinkController(SelectedDrinkBlock completeBlock, AbortBl
     if (drink) {
         drink_ = std::move(drink);
         originalValuesForDrink_ = snapshotOf(*drink_);
-        // Stored only: the picker's reset point stays where it was built.
-        if (clockView_ && drink_->date()) clockView_->setStartDate(*drink_->date());
         editingDrink_ = true;
     }
     initWithNibNameBundle();

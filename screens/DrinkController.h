@@ -109,7 +109,6 @@ public:
 
 private:
     void stopCounterTimer();
-    void showStripDrinksOfActiveUser();
     void showTurnPhoneHintIfNotSeen();
     void pushEditorForNewDrink();
     // The editor's completion for a new drink: it is to fly in at the next appearance.
