@@ -139,8 +139,15 @@ void Layer::setContentsGravity(ContentsGravity gravity) {
 }
 
 gfx::Rect Layer::frame() const {
-    auto m = detail::layerToSuperlayer(model_, anchor_);
-    return m.apply(model_.bounds);
+    // Position, size and transform make the frame; the bounds' origin (a scroll view's
+    // offset) does not enter, so the frame cannot drift with it by a rounding.
+    const gfx::Size size = model_.bounds.size;
+    if (model_.transform.isIdentity())
+        return gfx::Rect(model_.position.x - anchor_.x * size.width, model_.position.y - anchor_.y * size.height,
+                         size.width, size.height);
+    Values unshifted = model_;
+    unshifted.bounds.origin = {};
+    return detail::layerToSuperlayer(unshifted, anchor_).apply(unshifted.bounds);
 }
 
 void Layer::setFrame(const gfx::Rect& frame) {

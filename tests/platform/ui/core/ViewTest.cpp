@@ -146,6 +146,20 @@ TEST(ViewGeometry, TransformTurnsAboutTheCentre) {
     EXPECT_EQ(v->bounds(), (gfx::Rect{0, 0, 100, 50}));
 }
 
+TEST(ViewGeometry, TheFrameIgnoresWhereTheBoundsBegin) {
+    // A scroll view's offset is its bounds' origin; its frame, and the width read from
+    // it, stay exactly as set wherever the content stands.
+    for (float origin : {321.755829f, -0.5f, 1265.953735f, 10000.0f / 3.0f}) {
+        SCOPED_TRACE(origin);
+        auto v = std::make_shared<View>(gfx::Rect{0, 64, 320, 150});
+        v->setBounds(gfx::Rect{origin, 0, 320, 150});
+        EXPECT_EQ(v->frame(), (gfx::Rect{0, 64, 320, 150}));
+        EXPECT_EQ(v->frame().width() * 2, 640.0f);
+        v->setTransform(gfx::AffineTransform::makeScale(2, 2));
+        EXPECT_EQ(v->frame(), (gfx::Rect{-160, -11, 640, 300}));
+    }
+}
+
 TEST(ViewGeometry, ConvertingPointsAndRects) {
     uitest::Offscreen screen;
     auto a = std::make_shared<View>(gfx::Rect{10, 20, 200, 200});
