@@ -215,22 +215,26 @@ void AddDrinkController::handleTap(fnd::Object* sender) {
     auto* recognizer = dynamic_cast<ui::GestureRecognizer*>(sender);
     if (!scrollView_ || !drinkScrollTapAreaView_) return;
     const float w = pageWidth();
+    if (w <= 0) return;
     const float c = scrollView_->contentOffset().x;
     const float tx = recognizer ? recognizer->locationInView(drinkScrollTapAreaView_.get()).x : 0;
     const float h = width(*drinkScrollTapAreaView_) / 2;
     const int o = fnd::saturatingCast(c);
-    // At the ends, a tap towards the missing page does nothing at all.
-    if (o - w < 0 && tx <= h) return;
-    if (o + w >= scrollView_->contentSize().width && tx > h) return;
-    const int p = w > 0 ? fnd::saturatingCast(c / w) : 0;
-    int type;
-    if (tx > w / 2) {
-        scrollView_->setContentOffset({c + w, 0}, true);
-        type = p + 1;
-    } else {
-        scrollView_->setContentOffset({c - w, 0}, true);
-        type = p - 1;
+    // A tap that comes while the last one's move runs stops that move part-way, so the tap
+    // aims from the page nearest to the carousel, never from where it happened to stop.
+    const int nearest = fnd::saturatingCast(std::round(c / w));
+    const bool onPage = c == static_cast<float>(nearest) * w;
+    const int lastPage = fnd::saturatingCast(scrollView_->contentSize().width / w) - 1;
+    int type = tx > w / 2 ? nearest + 1 : nearest - 1;
+    // At the ends, a tap towards the missing page does nothing at all; one that stopped a
+    // move between two pages still brings the carousel to rest on the nearest of them.
+    const bool towardsMissingPage = (o - w < 0 && tx <= h) || (o + w >= scrollView_->contentSize().width && tx > h) ||
+                                    type < 0 || type > lastPage;
+    if (towardsMissingPage) {
+        if (onPage) return;
+        type = nearest;
     }
+    scrollView_->setContentOffset({w * static_cast<float>(type), 0}, true);
     drink_->setType(type);
     showArrowsByType();
     // The rulers' reports during their move bring the indicator up to date.

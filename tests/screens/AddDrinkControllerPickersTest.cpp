@@ -142,6 +142,48 @@ TEST_F(EditorPickers, ATapStepsTheCarouselTowardsItsHalfExceptPastEitherEnd) {
     }
 }
 
+TEST_F(EditorPickers, QuickTapsWhileTheCarouselMovesAlwaysComeToRestOnAPageWhoseValuesTheDrinkTakes) {
+    // A tap lands while the move of the one before is still under way; each tap aims at
+    // the page beside the one nearest to where the carousel stood.
+    struct Case {
+        const char* name;
+        int remembered;
+        std::vector<float> taps;  // x of each tap on the carousel
+        double between;           // from one tap's lift to the next tap
+        int page;
+    } cases[] = {
+        {"right, right 0.05 s later", 1, {240, 240}, 0.05, 2},
+        {"right, right 0.1 s later", 1, {240, 240}, 0.1, 2},
+        {"right, right 0.2 s later, past half way", 1, {240, 240}, 0.2, 3},
+        {"right, left 0.1 s later goes back", 1, {240, 80}, 0.1, 0},
+        // Each tap catches the move before it near its start.
+        {"three to the right in quick succession", 0, {240, 240, 240}, 0.1, 1},
+        {"three to the right, each past half way", 0, {240, 240, 240}, 0.2, 3},
+        {"right twice from the cider stops on the cocktail", 3, {240, 240}, 0.25, 4},
+        {"left twice from the beer stops on the spirits", 1, {80, 80}, 0.25, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rememberLastType(c.remembered);
+        open();
+        host.runFor(1.0);
+        for (size_t i = 0; i < c.taps.size(); ++i) {
+            if (i > 0) host.runFor(c.between);
+            host.tap(c.taps[i], kCarouselY);
+        }
+        host.runFor(1.0);
+        EXPECT_EQ(carouselOffset(), 320.0f * static_cast<float>(c.page));
+        EXPECT_EQ(editor->drink()->type(), c.page);
+        EXPECT_EQ(title(), editor->drinkNames()[static_cast<size_t>(c.page)]);
+        const auto defaults = AddDrinkController::drinkType(c.page);
+        ASSERT_NE(defaults, nullptr);
+        EXPECT_EQ(editor->drink()->amount(), static_cast<float>(defaults->amount));
+        EXPECT_EQ(rulerValue(*editor->procentSelectionView()), defaults->tenths);
+        nav->popViewControllerAnimated(false);
+        host.runFor(0.1);
+    }
+}
+
 TEST_F(EditorPickers, AnExistingDrinkOpensAtItsOwnValuesSilentlyAndWritesThemBackUnsaved) {
     auto cider = addDrink(activeUser(), now() - 1800, 33, 0.041f, 3);
     BACCalculator::updateSessions(cider->user());
