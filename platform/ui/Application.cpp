@@ -80,8 +80,30 @@ gfx::Rect Application::statusBarFrame() const {
     return gfx::Rect(0, 0, Screen::mainScreen().bounds().width(), kStatusBarHeight);
 }
 
+void Application::beginIgnoringInteractionEvents() {
+    if (ignoringInteraction_++ > 0) return;
+    for (Window* w : std::vector<Window*>(windows_)) w->cancelTouches();
+}
+
+void Application::endIgnoringInteractionEvents() {
+    if (ignoringInteraction_ > 0) --ignoringInteraction_;
+}
+
+InteractionPause::InteractionPause() : generation_(Application::shared().generation_) {
+    Application::shared().beginIgnoringInteractionEvents();
+}
+
+void InteractionPause::end() {
+    if (!active_) return;
+    active_ = false;
+    auto& app = Application::shared();
+    if (app.generation_ == generation_) app.endIgnoringInteractionEvents();
+}
+
 void Application::reset() {
     delegate_.reset();
+    ignoringInteraction_ = 0;
+    ++generation_;
     state_ = State::NotRunning;
     statusBarHidden_ = false;
     keyWindow_ = nullptr;

@@ -72,8 +72,15 @@ public:
     void setStatusBarHidden(bool hidden, bool animated = false);
     gfx::Rect statusBarFrame() const;
 
-    // Back to the state before launch, without delegate and with the status bar shown
-    // (tests). Windows stay registered while they exist.
+    // Touches to every window are ignored between a begin and its end (nested pairs add
+    // up): the phone takes no interaction while a screen transition animates. The first
+    // begin cancels a touch already down.
+    void beginIgnoringInteractionEvents();
+    void endIgnoringInteractionEvents();
+    bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
+
+    // Back to the state before launch, without delegate, with the status bar shown and
+    // touches taken (tests). Windows stay registered while they exist.
     void reset();
 
 private:
@@ -91,6 +98,26 @@ private:
     std::shared_ptr<ApplicationDelegate> delegate_;
     State state_ = State::NotRunning;
     bool statusBarHidden_ = false;
+    int ignoringInteraction_ = 0;
+    // Bumped by reset, so that a pause begun before it cannot end one begun after.
+    unsigned generation_ = 0;
+    friend class InteractionPause;
+};
+
+// Ignores touches for as long as it lives, or until end(): held by an animated transition
+// from its start to its end, so a transition that never gets to its end (its controller
+// went) still gives the touches back.
+class InteractionPause {
+public:
+    InteractionPause();
+    ~InteractionPause() { end(); }
+    InteractionPause(const InteractionPause&) = delete;
+    InteractionPause& operator=(const InteractionPause&) = delete;
+    void end();
+
+private:
+    bool active_ = true;
+    unsigned generation_;
 };
 
 }  // namespace ui

@@ -154,6 +154,9 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
         if (fromLeaves && from) release(from);
         return;
     }
+    // A slide on screen takes no touches from its start to its end.
+    const bool slides = animated && from && from->isViewLoaded();
+    auto pause = slides && view()->window() ? std::make_unique<InteractionPause>() : nullptr;
     bool appearing = isOnScreen();
     const auto& toView = to->view();
     if (appearing) {
@@ -165,8 +168,8 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
     toView->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     content_->addSubview(toView);
     updateBar();
-    transition_ = std::make_unique<Transition>(Transition{from, to, animated, appearing, fromLeaves});
-    if (!animated || !from || !from->isViewLoaded()) {
+    transition_ = std::make_unique<Transition>(Transition{from, to, animated, appearing, fromLeaves, std::move(pause)});
+    if (!slides) {
         finishTransition();
         return;
     }
@@ -190,6 +193,7 @@ void NavigationController::finishTransition() {
     if (!transition_) return;
     auto t = std::move(transition_);
     ++serial_;
+    if (t->pause) t->pause->end();
     auto keep = sharedAs<NavigationController>();
     if (t->from && t->from != t->to && t->from->isViewLoaded()) {
         const auto& fv = t->from->view();

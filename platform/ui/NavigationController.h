@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
 
@@ -13,7 +14,7 @@ namespace ui {
 // Push while on screen: the old top hears will-disappear, the new one will-appear, both
 // views slide for 0.35 s, then the old one hears did-disappear and the new one did-appear;
 // a pop mirrors it. A pop on the root does nothing. An operation during a slide first
-// completes the slide in progress.
+// completes the slide in progress. While a slide runs the application takes no touches.
 class NavigationController : public ViewController {
 public:
     static constexpr double kTransitionDuration = 0.35;
@@ -66,6 +67,7 @@ private:
         bool animated;
         bool appearing;
         bool fromLeaves;  // the old top leaves the stack (a pop)
+        std::unique_ptr<InteractionPause> pause;  // while the slide runs
     };
     void adopt(const std::shared_ptr<ViewController>& controller);
     void release(const std::shared_ptr<ViewController>& controller);

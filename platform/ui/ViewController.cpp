@@ -139,6 +139,8 @@ void ViewController::presentModalViewControllerAnimated(std::shared_ptr<ViewCont
     presentedModals().push_back(controller);
     if (!window) return;  // nothing on screen to cover: the modal shows when it can
 
+    // An animated presentation takes no touches from its start to its end.
+    auto pause = animated ? std::make_shared<InteractionPause>() : nullptr;
     const auto& modalView = controller->view();
     gfx::Rect frame = controller->frameInScreenTopBounds(window->bounds());
     auto self = sharedAs<ViewController>();
@@ -152,7 +154,8 @@ void ViewController::presentModalViewControllerAnimated(std::shared_ptr<ViewCont
         finishPresentation(controller, false);
         return;
     }
-    auto done = [weak = weakAs<ViewController>(), controller](bool) {
+    auto done = [weak = weakAs<ViewController>(), controller, pause](bool) {
+        pause->end();
         if (auto s = weak.lock()) s->finishPresentation(controller, true);
     };
     switch (controller->modalTransitionStyle()) {
@@ -208,9 +211,12 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
         modal->parent_ = nullptr;
         return;
     }
+    // An animated dismissal takes no touches from its start to its end.
+    auto pause = animated ? std::make_shared<InteractionPause>() : nullptr;
     modal->viewWillDisappear(animated);
     viewWillAppear(animated);
-    auto finish = [weak = weakAs<ViewController>(), modal, animated](bool) {
+    auto finish = [weak = weakAs<ViewController>(), modal, animated, pause](bool) {
+        if (pause) pause->end();
         modal->view_->removeFromSuperview();
         modal->view_->setTransform(gfx::AffineTransform::identity());
         modal->view_->setAlpha(1);

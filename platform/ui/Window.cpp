@@ -38,8 +38,9 @@ void Window::sendTouch(TouchPhase phase, gfx::Point windowPoint) {
     fnd::Date now = fnd::Date::now();
     if (phase == TouchPhase::Began) {
         if (touch_) cancelTouches();
-        // A window whose interaction is off takes no new touches.
-        if (!isUserInteractionEnabled() || isHidden()) return;
+        // A window whose interaction is off takes no new touches, nor does any window
+        // while the application ignores them.
+        if (!isUserInteractionEnabled() || isHidden() || Application::shared().isIgnoringInteractionEvents()) return;
         View* hit = hitTest(windowPoint, nullptr);
         if (!hit) return;
         auto touch = std::make_shared<Touch>();
@@ -54,7 +55,7 @@ void Window::sendTouch(TouchPhase phase, gfx::Point windowPoint) {
         viewHeldBack_ = viewBegan_ = viewCancelled_ = false;
         heldPhases_.clear();
         Event event(now, {touch});
-        deliver(TouchPhase::Began, {touch}, event);
+        deliverAndCancelIfAsked(TouchPhase::Began, touch, event);
         return;
     }
     if (!touch_ || phase == TouchPhase::Stationary) return;
@@ -64,7 +65,7 @@ void Window::sendTouch(TouchPhase phase, gfx::Point windowPoint) {
     touch->phase_ = phase;
     touch->timestamp_ = now;
     Event event(now, {touch});
-    deliver(phase, {touch}, event);
+    deliverAndCancelIfAsked(phase, touch, event);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         if (touch_ == touch) touch_.reset();
         touch->recognizers_.clear();
@@ -73,7 +74,30 @@ void Window::sendTouch(TouchPhase phase, gfx::Point windowPoint) {
 
 void Window::cancelTouches() {
     if (!touch_) return;
+    // A touch that is ending already ends as it is.
+    if (touch_->phase_ == TouchPhase::Ended || touch_->phase_ == TouchPhase::Cancelled) return;
+    // Asked from inside a delivery (a touch-down that starts a transition): the handlers
+    // hear the cancel once the phase they are in has reached them all.
+    if (delivering_) {
+        cancelAfterDelivery_ = true;
+        return;
+    }
     sendTouch(TouchPhase::Cancelled, touch_->location_);
+}
+
+void Window::deliverAndCancelIfAsked(TouchPhase phase, const TouchPtr& touch, const Event& event) {
+    whileDelivering(touch, [&] { deliver(phase, {touch}, event); });
+}
+
+void Window::whileDelivering(const TouchPtr& touch, const std::function<void()>& delivery) {
+    if (delivering_) return delivery();
+    delivering_ = true;
+    delivery();
+    delivering_ = false;
+    if (cancelAfterDelivery_) {
+        cancelAfterDelivery_ = false;
+        if (touch_ == touch) cancelTouches();
+    }
 }
 
 void Window::deliver(TouchPhase phase, const TouchSet& touches, const Event& event) {
@@ -138,14 +162,16 @@ void Window::releaseDelayedTouches() {
     auto touch = touch_;
     TouchPhase actual = touch->phase_;
     Event event(touch->timestamp_, {touch});
-    touch->phase_ = TouchPhase::Began;
     viewBegan_ = true;
-    deliverToView(TouchPhase::Began, {touch}, event);
-    if (moved && touch_ == touch) {
-        touch->phase_ = TouchPhase::Moved;
-        deliverToView(TouchPhase::Moved, {touch}, event);
-    }
-    touch->phase_ = actual;
+    whileDelivering(touch, [&] {
+        touch->phase_ = TouchPhase::Began;
+        deliverToView(TouchPhase::Began, {touch}, event);
+        if (moved && touch_ == touch) {
+            touch->phase_ = TouchPhase::Moved;
+            deliverToView(TouchPhase::Moved, {touch}, event);
+        }
+        touch->phase_ = actual;
+    });
 }
 
 void Window::deliverToView(TouchPhase phase, const TouchSet& touches, const Event& event) {
@@ -161,7 +187,8 @@ void Window::deliverToView(TouchPhase phase, const TouchSet& touches, const Even
 }
 
 bool Window::sendScroll(gfx::Point windowPoint, float dx, float dy) {
-    if (!isUserInteractionEnabled() || isHidden()) return false;
+    // The wheel is a finger by other means: it too waits for a transition to end.
+    if (!isUserInteractionEnabled() || isHidden() || Application::shared().isIgnoringInteractionEvents()) return false;
     View* hit = hitTest(windowPoint, nullptr);
     if (!hit) return false;
     auto keep = hit->weak_from_this().lock();

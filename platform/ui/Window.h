@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,8 @@ class ViewController;
 
 // The root of a view hierarchy (the original's UIWindow): 320 × 480 points by default,
 // hidden until made key and visible. Views added to it go on top of what it shows.
-// Touches come in through sendTouch; with user interaction off the window delivers
-// nothing.
+// Touches come in through sendTouch; with user interaction off, or while the application
+// ignores interaction, the window takes no new touch.
 class Window : public View {
 public:
     static constexpr gfx::Rect kDefaultFrame{0, 0, 320, 480};
@@ -54,6 +55,9 @@ public:
     bool pointInside(gfx::Point point, const Event* event = nullptr) const override;
 
 private:
+    void deliverAndCancelIfAsked(TouchPhase phase, const TouchPtr& touch, const Event& event);
+    // Runs a delivery of the touch; a cancel asked for meanwhile follows it.
+    void whileDelivering(const TouchPtr& touch, const std::function<void()>& delivery);
     void deliver(TouchPhase phase, const TouchSet& touches, const Event& event);
     void deliverToView(TouchPhase phase, const TouchSet& touches, const Event& event);
 
@@ -64,6 +68,8 @@ private:
     bool viewBegan_ = false;
     bool viewCancelled_ = false;
     std::vector<TouchPhase> heldPhases_;
+    bool delivering_ = false;
+    bool cancelAfterDelivery_ = false;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

@@ -70,4 +70,41 @@ TEST_F(Journey, AFirstStartLeadsThroughBothWarningsAndTheProfileIntoThePerMilleT
     EXPECT_EQ(again->age(), 30.0f);
 }
 
+// A quick second tap on "KLAR" lands where the tab bar's Information button lies under
+// the closing flow; while the flip runs it must do nothing.
+TEST_F(Journey, ASecondTapOnDoneWhileTheFlowFlipsAwayDoesNothingAndTheTabsWorkAfterIt) {
+    gfx::Point done;
+    for (double gap : {0.05, 0.1, 0.15}) {
+        SCOPED_TRACE(gap);
+        TearDown();
+        SetUp();  // a new phone, out of the box
+        launch();
+        tapIdentifier("warning.done");
+        tapIdentifier("secondWarning.done");
+        auto* entry = top<SetInformationController>();
+        ASSERT_NE(entry, nullptr);
+        stepRuler(*entry->genderSelectionView(), -1);
+        stepRuler(*entry->weightSelectionView(), -1);
+        stepRuler(*entry->lengthSelectionView(), -1);
+        stepRuler(*entry->ageSelectionView(), 1);
+        auto button = phone().findWithAccessibilityIdentifier("profileEntry.done");
+        ASSERT_NE(button, nullptr);
+        const gfx::Rect f = host::Headless::screenFrame(*button);
+        done = gfx::Point(f.midX(), f.midY());
+
+        phone().tap(done);  // down, 0.05 s, up: the flow starts to flip away
+        phone().runFor(gap);
+        phone().tap(done);
+        phone().runFor(1.0);
+        EXPECT_EQ(tabs().modalViewController(), nullptr);
+        EXPECT_EQ(tabs().selectedIndex(), 0) << "the second tap reached the tab bar";
+        EXPECT_NE(top<DrinkController>(), nullptr);
+    }
+
+    // After the flip the same place is the tab bar's Information button, and it works.
+    phone().tap(done);
+    phone().runFor(1.0);
+    EXPECT_EQ(tabs().selectedIndex(), 2);
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
@@ -361,6 +363,155 @@ TEST_F(ControllerTest, PushedScreenThatHidesTheBottomBarHidesTheTabBar) {
     EXPECT_EQ(tabs->contentView()->frame().height(), 460);
     nav->popViewControllerAnimated(false);
     EXPECT_FALSE(tabs->tabBar().isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Taps on a strip at the top of the window, which stays in front of whatever the
+// transitions put there.
+class TransitionTouches : public ControllerTest {
+public:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        a = screen("A"), b = screen("B"), m = screen("M");
+        nav = std::make_shared<NavigationController>(a);
+        window->setRootViewController(nav);
+        recorder = std::make_shared<itest::TouchRecorder>(gfx::Rect(0, 0, 320, 40));
+        window->addSubview(recorder);
+    }
+    Log tapStrip() {
+        window->bringSubviewToFront(recorder.get());
+        recorder->heard.clear();
+        itest::tap(*window, {160, 20});
+        return recorder->heard;
+    }
+    std::shared_ptr<LoggingScreen> a, b, m;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<itest::TouchRecorder> recorder;
+};
+
+struct TransitionCase {
+    const char* name;
+    double duration;  // how long it animates; 0 for none
+    std::function<void(TransitionTouches&)> before, start;
+};
+
+const std::vector<TransitionCase> kTransitions = {
+    {"animated push", NavigationController::kTransitionDuration, nullptr,
+     [](TransitionTouches& t) { t.nav->pushViewControllerAnimated(t.b, true); }},
+    {"animated pop", NavigationController::kTransitionDuration,
+     [](TransitionTouches& t) { t.nav->pushViewControllerAnimated(t.b, false); },
+     [](TransitionTouches& t) { t.nav->popViewControllerAnimated(true); }},
+    {"presentation from below", ViewController::kModalDuration, nullptr,
+     [](TransitionTouches& t) { t.nav->presentModalViewControllerAnimated(t.m, true); }},
+    {"flip presentation", ViewController::kFlipDuration,
+     [](TransitionTouches& t) { t.m->setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal); },
+     [](TransitionTouches& t) { t.nav->presentModalViewControllerAnimated(t.m, true); }},
+    {"flip dismissal", ViewController::kFlipDuration,
+     [](TransitionTouches& t) {
+         t.m->setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal);
+         t.nav->presentModalViewControllerAnimated(t.m, false);
+     },
+     [](TransitionTouches& t) { t.m->dismissModalViewControllerAnimated(true); }},
+    {"dissolving dismissal", ViewController::kModalDuration,
+     [](TransitionTouches& t) {
+         t.m->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+         t.nav->presentModalViewControllerAnimated(t.m, false);
+     },
+     [](TransitionTouches& t) { t.m->dismissModalViewControllerAnimated(true); }},
+    {"push without animation", 0, nullptr, [](TransitionTouches& t) { t.nav->pushViewControllerAnimated(t.b, false); }},
+    {"dismissal without animation", 0,
+     [](TransitionTouches& t) { t.nav->presentModalViewControllerAnimated(t.m, false); },
+     [](TransitionTouches& t) { t.m->dismissModalViewControllerAnimated(false); }},
+};
+
+TEST_F(TransitionTouches, NoTouchLandsWhileATransitionAnimatesAndTouchesWorkOnceItEnds) {
+    for (const auto& c : kTransitions) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.before) c.before(*this);
+        test::runFor(0.6);
+        c.start(*this);
+        test::runFor(0.05);
+        if (c.duration > 0) {
+            EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+            EXPECT_EQ(tapStrip(), Log{}) << "a quick second tap";
+            test::runFor(c.duration - 0.15);
+            EXPECT_EQ(tapStrip(), Log{}) << "a tap just before the end";
+            test::runFor(0.06);
+        }
+        EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+        EXPECT_EQ(tapStrip(), (Log{"began", "ended"})) << "a tap once it has ended";
+    }
+}
+
+TEST_F(TransitionTouches, AFingerAlreadyDownIsCancelledWhenATransitionStartsAndHeardNoMore) {
+    for (const auto& c : kTransitions) {
+        if (c.duration == 0) continue;
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.before) c.before(*this);
+        test::runFor(0.6);
+        window->bringSubviewToFront(recorder.get());
+        window->sendTouch(TouchPhase::Began, {160, 20});
+        c.start(*this);
+        EXPECT_EQ(recorder->heard, (Log{"began", "cancelled"}));
+        window->sendTouch(TouchPhase::Moved, {170, 20});
+        test::runFor(c.duration + 0.1);
+        window->sendTouch(TouchPhase::Ended, {170, 20});
+        EXPECT_EQ(recorder->heard, (Log{"began", "cancelled"}));
+        EXPECT_EQ(tapStrip(), (Log{"began", "ended"}));
+    }
+}
+
+// A button whose touch-down starts a push: the finger that started it is cancelled once
+// the touch-down has reached the button, not in the middle of it.
+TEST_F(TransitionTouches, ATransitionStartedByATouchCancelsThatTouchAfterItsDelivery) {
+    class PushingRecorder : public itest::TouchRecorder {
+    public:
+        using TouchRecorder::TouchRecorder;
+        std::function<void()> onDown;
+        void touchesBegan(const TouchSet& t, const Event& e) override {
+            TouchRecorder::touchesBegan(t, e);
+            if (onDown) onDown();
+            heard.push_back("after push");
+        }
+    };
+    auto pusher = std::make_shared<PushingRecorder>(gfx::Rect(0, 400, 320, 40));
+    pusher->onDown = [this] { nav->pushViewControllerAnimated(b, true); };
+    window->addSubview(pusher);
+    window->sendTouch(TouchPhase::Began, {160, 420});
+    EXPECT_EQ(pusher->heard, (Log{"began", "after push", "cancelled"}));
+    window->sendTouch(TouchPhase::Ended, {160, 420});
+    EXPECT_EQ(pusher->heard.size(), 3u);
+
+    // A transition started by lifting the finger lets that touch end as it is.
+    test::runFor(0.5);
+    pusher->heard.clear();
+    pusher->onDown = nullptr;
+    auto button = std::make_shared<Button>(gfx::Rect(0, 0, 100, 40));
+    bool popped = false;
+    button->addAction([&](fnd::Object*) { popped = nav->popViewControllerAnimated(true) != nullptr; },
+                      ControlEventTouchUpInside);
+    pusher->addSubview(button);
+    itest::tap(*window, {50, 420});
+    EXPECT_TRUE(popped);
+    EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+    test::runFor(0.4);
+    EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+}
+
+// A transition whose controller goes away before its end gives the touches back.
+TEST_F(TransitionTouches, AStackThatGoesDuringItsSlideGivesTheTouchesBack) {
+    nav->pushViewControllerAnimated(b, true);
+    test::runFor(0.1);
+    EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+    window->setRootViewController(nullptr);
+    nav.reset();
+    EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+    EXPECT_EQ(tapStrip(), (Log{"began", "ended"}));
 }
 
 }  // namespace
