@@ -57,24 +57,14 @@ TQClockScrollView::TQClockScrollView(fnd::Date startDate, fnd::Date markerDate, 
     scrollView_->addSubview(containerView_);
 
     const double minutes = (endDate_ - startDate_) / 60.0;
-    const int tickCount = fnd::saturatingCast<int>(std::floor(minutes / 10 + 1));
-    markerOffset_ = 0;
-    bool markerFound = false;
-    for (int k = 0; k < tickCount; ++k) {
+    tickCount_ = fnd::saturatingCast<int>(std::floor(minutes / 10 + 1));
+    const int markerTick = markerTickFor(markerDate_);
+    markerOffset_ = markerTick < 0 ? 0 : kTickMinutes * markerTick;
+    for (int k = 0; k < tickCount_; ++k) {
         auto tick = std::make_shared<ui::View>(gfx::Rect(0, 0, kTickWidth, kTickHeight));
-        tick->setBackgroundColor(gfx::Color::white(1, 0.6f));
-        setCenterY(*tick, kHeight / 2);
+        styleTick(*tick, k == markerTick);
         setCenterX(*tick, kWidth / 2 + 10.0f * static_cast<float>(k));
         containerView_->addSubview(tick);
-        const fnd::Date tickDate = endDate_ - kTickSeconds * k;
-        // The earliest tick at or after the marker date: the tick whose ten minutes hold it.
-        if (!markerFound && tickDate - kTickSeconds < markerDate_) {
-            markerFound = true;
-            setHeight(*tick, kMarkerHeight);
-            tick->setBackgroundColor(gfx::Color::white(1, 1));
-            setCenterY(*tick, kHeight / 2);
-            markerOffset_ = kTickMinutes * k;
-        }
     }
 
     const float contentWidth = static_cast<float>(std::floor(minutes)) + kWidth;
@@ -117,14 +107,53 @@ TQClockScrollView::TQClockScrollView(fnd::Date startDate, fnd::Date markerDate, 
 
 TQClockScrollView::~TQClockScrollView() = default;
 
+int TQClockScrollView::markerTickFor(fnd::Date markerDate) const {
+    // The earliest tick at or after the marker date: the tick whose ten minutes hold it.
+    for (int k = 0; k < tickCount_; ++k)
+        if (endDate_ - kTickSeconds * k - kTickSeconds < markerDate) return k;
+    return -1;
+}
+
+void TQClockScrollView::styleTick(ui::View& tick, bool marker) const {
+    setHeight(tick, marker ? kMarkerHeight : kTickHeight);
+    tick.setBackgroundColor(gfx::Color::white(1, marker ? 1.0f : 0.6f));
+    setCenterY(tick, kHeight / 2);
+}
+
+void TQClockScrollView::moveMarkerToDate(fnd::Date date) {
+    markerDate_ = date;
+    const int markerTick = markerTickFor(date);
+    const auto& ticks = containerView_->subviews();
+    const auto restyle = [&](int k, bool marker) {
+        if (k >= 0 && static_cast<size_t>(k) < ticks.size()) styleTick(*ticks[static_cast<size_t>(k)], marker);
+    };
+    // Offset 0 stands for "no marker" as well as for tick 0; tick 0 is tall only if it is one.
+    const int oldTick = markerOffset_ / kTickMinutes;
+    if (oldTick != markerTick) restyle(oldTick, false);
+    restyle(markerTick, true);
+    markerOffset_ = markerTick < 0 ? 0 : kTickMinutes * markerTick;
+}
+
+void TQClockScrollView::resetClockViewToDate(fnd::Date date) {
+    moveMarkerToDate(date);
+    if (scrollView_) {
+        const double minutes = std::round((endDate_ - date) / 60.0);
+        scrollView_->setContentOffset(gfx::Point{static_cast<float>(minutes), 0}, false);
+    }
+    // The ruler's minutes carry the end date's seconds; the date itself is what was asked for.
+    showSelectedDate(date);
+}
+
 void TQClockScrollView::scrolledToIndex(int index) {
     reported_ = true;
     if (std::llabs(static_cast<long long>(playedIndex_) - index) >= kClickSteps && !muteTillEndScrollAnimation_) {
         playEffectVolume("klick.caf", 0.01f);
         playedIndex_ = index;
     }
+    showSelectedDate(endDate_ + static_cast<double>(-60LL * index));
+}
 
-    const fnd::Date date = endDate_ + static_cast<double>(-60LL * index);
+void TQClockScrollView::showSelectedDate(fnd::Date date) {
     currentSelectedDate_ = date;
 
     if (dateLabel_) {

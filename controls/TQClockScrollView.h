@@ -52,6 +52,14 @@ public:
     int currentIndex() const;
     // Back to the marker tick; the mute flag is left alone.
     void resetClockViewToInitialDateAnimated(bool animated);
+    // Makes the date the reference the marker stands for: the taller tick moves to the
+    // earliest tick at or after it (none when the date lies before the last tick), and a
+    // later reset to the initial date returns to that tick. Nothing moves, nobody is told.
+    void moveMarkerToDate(fnd::Date date);
+    // The marker moves to the date as above, the ruler stands at once on the date's
+    // nearest minute, and the chosen date, the dial and the badge show the date itself,
+    // which the delegate hears last. The mute flag is left alone.
+    void resetClockViewToDate(fnd::Date date);
     // To tick number `ticks`; an animated move mutes the clicks first.
     void setScrollViewOffsetAnimatedAnimated(int ticks, bool animated);
     // Fades (0.4 s) between the moving look and the resting look.
@@ -101,6 +109,12 @@ public:
     int playedIndex() const { return playedIndex_; }
 
 private:
+    // The tick that stands for a marker date, as building chooses it, or -1 for none.
+    int markerTickFor(fnd::Date markerDate) const;
+    void styleTick(ui::View& tick, bool marker) const;
+    // Sets the chosen date and shows and reports it.
+    void showSelectedDate(fnd::Date date);
+
     // The inner scroll view holds its delegate weakly; this token stands for the control's
     // lifetime, so the ruler never calls into a control that is gone.
     std::shared_ptr<int> delegateToken_ = std::make_shared<int>(0);
@@ -110,6 +124,7 @@ private:
     bool clockEditingAllowed_ = false;
     bool muteTillEndScrollAnimation_ = true;
     bool isEditable_ = true;
+    int tickCount_ = 0;
     int markerOffset_ = 0;
     int playedIndex_ = 0;
     bool reported_ = false;

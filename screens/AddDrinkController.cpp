@@ -288,8 +288,11 @@ void AddDrinkController::editButtonPushed() {
         playEffectVolume("klar_ok.caf", 0.07f);
         // The kept changes are what a later abort returns to.
         originalValuesForDrink_ = snapshotOf(*drink_);
-        // Stored only: the picker's reset point stays where it was built.
-        if (clockView_ && drink_->date()) clockView_->setStartDate(*drink_->date());
+        if (clockView_ && drink_->date()) {
+            clockView_->setStartDate(*drink_->date());
+            // The taller tick marks where an abort of the next edit returns to.
+            clockView_->moveMarkerToDate(*drink_->date());
+        }
     } else {
         playEffectVolume("menyval.wav.caf", 0.02f);
     }
@@ -445,8 +448,13 @@ void AddDrinkController::backButtonPushed(fnd::Object* sender) {
     // Abort in edit mode: back to the snapshot, and out of edit mode.
     playEffectVolume("avbryt.caf", 0.1f);
     if (clockView_) {
-        // A move reports the picker's first date into the drink; the snapshot wins below.
-        clockView_->resetClockViewToInitialDateAnimated(false);
+        // The picker stands on the restored time itself, not on the tick it was built
+        // around, so that its dial and marker show what the drink goes back to. Its
+        // reports go into the drink; the snapshot wins below.
+        if (originalValuesForDrink_.date)
+            clockView_->resetClockViewToDate(*originalValuesForDrink_.date);
+        else
+            clockView_->resetClockViewToInitialDateAnimated(false);
         clockView_->setScrollViewEditing(false);
     }
     drink_->setType(originalValuesForDrink_.type);

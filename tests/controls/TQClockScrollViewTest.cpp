@@ -394,6 +394,77 @@ TEST_F(Picker, DatesSetAfterBuildingChangeNothingVisible) {
     EXPECT_EQ(picker->currentSelectedDate(), at720);
 }
 
+TEST_F(Picker, ResetToADateMovesTheMarkerThereAndShowsTheDateItself) {
+    const fnd::Date end = localDate(2027, 1, 2, 9, 5, 30);
+    build(end - 15 * 3600, localDate(2027, 1, 1, 21, 37), end);
+    ASSERT_EQ(picker->markerOffset(), 680);
+    auto tallTicks = [&] {
+        std::vector<int> tall;
+        for (size_t k = 0; k < ticks().size(); ++k) {
+            const Rect f = ticks()[k]->frame();
+            if (f.height() == 20) {
+                EXPECT_EQ(f, Rect(139 + 10 * static_cast<float>(k), 30, 2, 20)) << k;
+                EXPECT_EQ(ticks()[k]->backgroundColor(), gfx::Color::white(1, 1)) << k;
+                tall.push_back(static_cast<int>(k));
+            } else {
+                EXPECT_EQ(f, Rect(139 + 10 * static_cast<float>(k), 35, 2, 10)) << k;
+                EXPECT_EQ(ticks()[k]->backgroundColor(), gfx::Color::white(1, 0.6f)) << k;
+            }
+        }
+        return tall;
+    };
+
+    struct Case {
+        const char* what;
+        fnd::Date date;
+        int markerTick;  // -1: none
+        float offset;
+    } cases[] = {
+        // On the ruler's own minutes (the end's seconds), as the picker itself chose it.
+        {"a minute the ruler gave", end - 60 * 419, 41, 419},
+        // Off them: the ruler takes the nearest minute, the dial the date.
+        {"a time of its own", localDate(2027, 1, 1, 22, 10, 5), 65, 655},
+        {"back at the first marker", localDate(2027, 1, 1, 21, 37), 68, 689},
+        {"later than ten minutes before the end", end - 20, 0, 0},
+        {"before the last tick", end - 600 * 90 - 600, -1, 900 + 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder->dates.clear();
+        picker->resetClockViewToDate(c.date);
+        EXPECT_EQ(tallTicks(), c.markerTick < 0 ? std::vector<int>{} : std::vector<int>{c.markerTick});
+        EXPECT_EQ(picker->markerOffset(), c.markerTick < 0 ? 0 : 10 * c.markerTick);
+        EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{c.offset, 0}));
+        EXPECT_EQ(picker->currentSelectedDate(), c.date);
+        EXPECT_EQ(picker->clockView().currentDate(), c.date);
+        EXPECT_EQ(picker->dateLabel().text(), hhmm(c.date));
+        ASSERT_FALSE(recorder->dates.empty());
+        EXPECT_EQ(recorder->dates.back(), c.date);
+        EXPECT_EQ(recorder->currentAtReport.back(), c.date);
+    }
+
+    // The reset to the initial date now goes to the new marker's tick.
+    picker->resetClockViewToDate(localDate(2027, 1, 1, 22, 10, 5));
+    picker->scrollView().setContentOffset({100, 0});
+    picker->resetClockViewToInitialDateAnimated(false);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{650, 0}));
+    EXPECT_EQ(picker->currentSelectedDate(), localDate(2027, 1, 1, 22, 15, 30));
+}
+
+TEST_F(Picker, MovingTheMarkerAloneLeavesRulerDialAndDelegateAlone) {
+    buildForNewDrink();
+    const fnd::Date at720 = picker->currentSelectedDate();
+    picker->moveMarkerToDate(at720 - 3600);
+    EXPECT_EQ(ticks()[72]->frame().height(), 10);
+    EXPECT_EQ(ticks()[78]->frame().height(), 20);
+    EXPECT_EQ(picker->markerOffset(), 780);
+    EXPECT_EQ(picker->markerDate(), at720 - 3600);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{720, 0}));
+    EXPECT_EQ(picker->currentSelectedDate(), at720);
+    EXPECT_EQ(picker->clockView().currentDate(), at720);
+    EXPECT_TRUE(recorder->dates.empty());
+}
+
 TEST_F(Picker, AnEmptyRangeHasNoTicksAndStillShowsTheEnd) {
     const fnd::Date end = localDate(2027, 1, 1, 18, 0);
     build(end + 3600, end, end);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "kit/WindowOverlay.h"
 #include "model/Drink.h"
 #include "model/Session.h"
+#include "platform/foundation/Numbers.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/Label.h"
@@ -370,6 +372,81 @@ TEST_F(Editor, AbortingAnEditReturnsTheDrinkToWhatTheLastKeptEditLeft) {
     EXPECT_EQ(editor->scrollView()->contentOffset().x, 640.0f);
     EXPECT_EQ(editor->amountSelectionView()->max() - editor->amountSelectionView()->currentIndex(), 16);
     EXPECT_EQ(wine->amount(), 16.0f);
+    EXPECT_TRUE(completions.empty());
+}
+
+TEST_F(Editor, AfterAnAbortedEditTheDialAndTheMarkerShowTheTimeTheDrinkWentBackTo) {
+    // 17 seconds off the picker's minutes, so the tick it opens at is not the drink's time.
+    auto wine = savedWine(1800 + 17);
+    const fnd::Date opened = *wine->date();
+    open(wine);
+    host.runFor(1.0);
+    auto& clock = *editor->clockView();
+    const gfx::Rect frame = host::Headless::screenFrame(clock);
+    const float y = frame.y() + 40;
+    // A finger on the picker, moved by dx and held still before it lifts, so nothing coasts.
+    auto dragClock = [&](float dx) {
+        host.touchDown(200, y);
+        for (int i = 1; i <= 20; ++i) {
+            host.runFor(1.0 / 60);
+            host.touchMove(200 + dx * static_cast<float>(i) / 20, y);
+        }
+        host.runFor(0.3);
+        host.touchUp(200 + dx, y);
+        host.runFor(1.0);
+    };
+    // The one taller tick, and the time it stands for.
+    auto markerTime = [&]() -> std::optional<fnd::Date> {
+        std::optional<fnd::Date> found;
+        const auto& ticks = clock.containerView().subviews();
+        for (size_t k = 0; k < ticks.size(); ++k)
+            if (ticks[k]->frame().height() == 20) {
+                EXPECT_FALSE(found) << "one marker only";
+                found = clock.endDate() - 600.0 * static_cast<double>(k);
+            }
+        return found;
+    };
+    auto expectShowing = [&](fnd::Date date) {
+        EXPECT_EQ(wine->date(), date);
+        EXPECT_EQ(clock.currentSelectedDate(), date);
+        EXPECT_EQ(clock.clockView().currentDate(), date);
+        EXPECT_EQ(clock.dateLabel().text(), editortest::hhmm(date));
+        const auto marker = markerTime();
+        ASSERT_TRUE(marker);
+        EXPECT_GE(*marker, date);
+        EXPECT_LT(*marker, date + 600);
+        EXPECT_EQ(clock.markerOffset(), fnd::saturatingCast((clock.endDate() - *marker) / 60));
+    };
+
+    // An edit of the time thrown away: back to the drink's own time, not the tick's.
+    host.tap(*rightBarButton());
+    dragClock(-40);
+    EXPECT_GT((opened - *wine->date()) / 60, 20);
+    host.tap(*leftBarButton());
+    host.runFor(1.0);
+    expectShowing(opened);
+    EXPECT_NE(clock.clockView().currentDate(), markerTime());
+
+    // A time edit kept, then another edit aborted: back to the kept time.
+    host.tap(*rightBarButton());
+    dragClock(-60);
+    const fnd::Date kept = *wine->date();
+    EXPECT_GT((opened - kept) / 60, 40);
+    host.tap(*rightBarButton());
+    EXPECT_FALSE(editor->hasSetViewInEditMode());
+    expectShowing(kept);
+    host.tap(*rightBarButton());
+    dragClock(100);
+    EXPECT_GT(*wine->date() - kept, 60 * 60);
+    sounds.clear();
+    host.tap(*leftBarButton());
+    EXPECT_EQ(plays().front(), (std::pair<std::string, float>{"avbryt.caf", 0.1f}));
+    host.runFor(1.0);
+    EXPECT_FALSE(editor->hasSetViewInEditMode());
+    expectShowing(kept);
+    // At rest: the dial alone, the badge and the ticks faded out.
+    EXPECT_EQ(clock.badgeView().layer()->presentation().opacity, 0.0f);
+    EXPECT_EQ(clock.containerView().layer()->presentation().opacity, 0.0f);
     EXPECT_TRUE(completions.empty());
 }
 

@@ -16,6 +16,7 @@
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/audio/SoundRecorder.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Headless.h"
 #include "platform/store/CoreData.h"
@@ -33,6 +34,13 @@ using Plays = std::vector<std::pair<std::string, float>>;
 
 // Screen points of the editor's view: below the status bar and the navigation bar.
 inline constexpr float kContentTop = 64;
+
+// A time as the time picker's badge writes it.
+inline std::string hhmm(fnd::Date date) {
+    fnd::DateFormatter formatter;
+    formatter.setDateFormat("HH:mm");
+    return formatter.stringFromDate(date);
+}
 
 // The screen beneath the editor, keeping its bar hidden as the per-mille screen does.
 class Opener : public ViewController {
