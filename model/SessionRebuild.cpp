@@ -112,9 +112,7 @@ void BACCalculator::updateSessionsUsingDrinkAlterationDate(fnd::Date date) {
 }
 
 void BACCalculator::updateSessions(const std::shared_ptr<User>& user) {
-    for (const auto& session : store::findAll<Session>()) {
-        if (session->countForKey("drinks") == 0) store::deleteObject(session);
-    }
+    for (const auto& session : store::findAllWithEmptyRelationship<Session>("drinks")) store::deleteObject(session);
     auto marked = user ? earliestMarkedDrink(*user)
                        : store::findFirstWithPredicateSortedBy<Drink>("user == %@ AND hasImportantChanges == YES",
                                                                       "date", true, {argument(user)});

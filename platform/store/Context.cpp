@@ -1,6 +1,10 @@
 #include "platform/store/Context.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -50,9 +54,113 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& reason) {
     return true;
 }
 
+ManagedObject& deref(const ManagedObjectPtr& o) { return *o; }
+ManagedObject& deref(ManagedObject* o) { return *o; }
+ManagedObjectPtr share(const ManagedObjectPtr& o) { return o; }
+ManagedObjectPtr share(ManagedObject* o) { return std::static_pointer_cast<ManagedObject>(o->shared_from_this()); }
+
+// The fetch over candidates in insertion order: those that match, sorted stably by the
+// key when there is one, or the first of them.
+template <class Objects>
+std::vector<ManagedObjectPtr> fetchInInsertionOrder(const Objects& objects, const FetchRequest& request,
+                                                    const Predicate::Matcher* matcher, const KeyPath* sortKey) {
+    std::vector<ManagedObjectPtr> out;
+    if (!sortKey) {
+        for (const auto& o : objects) {
+            if (matcher && !matcher->matches(deref(o))) continue;
+            out.push_back(share(o));
+            if (request.firstOnly) break;
+        }
+        return out;
+    }
+    if (request.firstOnly) {
+        // The first of a stable sort: the earliest inserted among the best keys.
+        ManagedObject* best = nullptr;
+        Scalar bestKey;
+        for (const auto& o : objects) {
+            if (matcher && !matcher->matches(deref(o))) continue;
+            Scalar k = sortKey->evaluate(deref(o));
+            int c = best ? compareScalars(k, bestKey) : 0;
+            if (!best || (request.ascending ? c < 0 : c > 0)) {
+                best = &deref(o);
+                bestKey = k;
+            }
+        }
+        if (best) out.push_back(share(best));
+        return out;
+    }
+    std::vector<std::pair<Scalar, ManagedObject*>> keyed;
+    for (const auto& o : objects) {
+        if (matcher && !matcher->matches(deref(o))) continue;
+        keyed.emplace_back(sortKey->evaluate(deref(o)), &deref(o));
+    }
+    const bool ascending = request.ascending;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        const int c = compareScalars(a.first, b.first);
+        return ascending ? c < 0 : c > 0;
+    });
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(share(k.second));
+    return out;
+}
+
+// A bound value an attribute's kept order can be searched for: a number or a date that
+// is not NaN (nil and NaN are left to the test of every candidate).
+bool searchable(const Scalar& s) {
+    return (s.kind == Scalar::Kind::Number || s.kind == Scalar::Kind::Date) && !std::isnan(s.number);
+}
+
 }  // namespace
 
-Context::Context(std::shared_ptr<const Model> model) : model_(std::move(model)), objects_(model_->entities().size()) {}
+// Every live object of an entity sorted by one attribute's value as a stable sort orders
+// them (absent values first, NaN last), objects with equal values by objectID; kept in
+// step with every insert, delete and change of that attribute.
+struct Context::KeptOrder {
+    struct Entry {
+        Scalar key;
+        std::int64_t id = 0;
+        ManagedObject* object = nullptr;
+    };
+    struct Less {
+        bool operator()(const Entry& a, const Entry& b) const {
+            const int c = compareScalars(a.key, b.key);
+            return c != 0 ? c < 0 : a.id < b.id;
+        }
+    };
+    using Entries = std::set<Entry, Less>;
+
+    KeyPath key;
+    Entries entries;
+
+    Entry entryOf(ManagedObject& o) const { return {key.evaluate(o), o.objectID(), &o}; }
+
+    // The entries whose value can satisfy "attribute op value".
+    std::pair<Entries::const_iterator, Entries::const_iterator> range(Predicate::Op op, const Scalar& value) const {
+        constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+        constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+        const Entry first{value, lowest, nullptr}, last{value, highest, nullptr};
+        const auto keyed = entries.upper_bound(Entry{Scalar{}, highest, nullptr});  // past the absent values
+        switch (op) {
+            case Predicate::Op::Equal: return {entries.lower_bound(first), entries.upper_bound(last)};
+            case Predicate::Op::Greater: return {entries.upper_bound(last), entries.end()};
+            case Predicate::Op::GreaterOrEqual: return {entries.lower_bound(first), entries.end()};
+            case Predicate::Op::Less: return {keyed, entries.lower_bound(first)};
+            case Predicate::Op::LessOrEqual: return {keyed, entries.upper_bound(last)};
+        }
+        return {entries.end(), entries.end()};
+    }
+};
+
+Context::Context(std::shared_ptr<const Model> model)
+    : model_(std::move(model)),
+      objects_(model_->entities().size()),
+      keptOrders_(model_->entities().size()),
+      emptyWatches_(model_->entities().size()) {
+    for (const auto& e : model_->entities()) {
+        keptOrders_[e.index].resize(e.attributes.size());
+        emptyWatches_[e.index].resize(e.relationships.size());
+    }
+}
 
 Context::~Context() {
     auto detach = [](const ManagedObjectPtr& o) {
@@ -192,6 +300,10 @@ ManagedObjectPtr Context::insertNewObject(std::string_view entityName) {
     for (std::size_t i = 0; i < e->attributes.size(); ++i) o->values_[i] = e->attributes[i].defaultValue;
     o->state_ = ManagedObject::kInserted;
     objects_[e->index].push_back(o);
+    for (auto& order : keptOrders_[e->index])
+        if (order) order->entries.insert(order->entries.end(), order->entryOf(*o));
+    for (std::size_t r = 0; r < e->relationships.size(); ++r)
+        if (emptyWatches_[e->index][r].on) emptyWatches_[e->index][r].candidates.push_back(o->id_);
     inserted_.push_back(o);
     ++insertedLive_;
     return o;
@@ -202,6 +314,60 @@ void Context::noteUpdated(ManagedObject& o) {
     o.state_ |= ManagedObject::kUpdated;
     updated_.push_back(std::static_pointer_cast<ManagedObject>(o.shared_from_this()));
     ++updatedLive_;
+}
+
+void Context::willChangeAttribute(ManagedObject& o, std::size_t attribute) {
+    if (auto& order = keptOrders_[o.entity_->index][attribute]) order->entries.erase(order->entryOf(o));
+}
+
+void Context::didChangeAttribute(ManagedObject& o, std::size_t attribute) {
+    if (auto& order = keptOrders_[o.entity_->index][attribute]) order->entries.insert(order->entryOf(o));
+}
+
+void Context::noteRelationshipEmptied(ManagedObject& o, std::size_t relationship) {
+    auto& watch = emptyWatches_[o.entity_->index][relationship];
+    if (watch.on) watch.candidates.push_back(o.id_);
+}
+
+Context::KeptOrder& Context::keptOrder(const EntityDescription& e, std::size_t attribute) {
+    auto& order = keptOrders_[e.index][attribute];
+    if (order) return *order;
+    order = std::make_unique<KeptOrder>();
+    order->key = KeyPath::resolve(*model_, e, e.attributes[attribute].name);
+    std::vector<KeptOrder::Entry> sorted;
+    sorted.reserve(objects_[e.index].size());
+    for (const auto& o : objects_[e.index]) sorted.push_back(order->entryOf(*o));
+    std::sort(sorted.begin(), sorted.end(), KeptOrder::Less{});
+    for (const auto& entry : sorted) order->entries.insert(order->entries.end(), entry);
+    return *order;
+}
+
+std::vector<ManagedObjectPtr> Context::objectsWithEmptyRelationship(std::string_view entityName, std::string_view key) {
+    const EntityDescription* e = model_->entityNamed(entityName);
+    if (!e) throw std::logic_error("store: the data model has no entity \"" + std::string(entityName) + "\"");
+    const std::size_t r = e->relationshipIndex(key);
+    if (r == EntityDescription::npos || !e->relationships[r].toMany)
+        throw std::logic_error("store: \"" + e->name + "." + std::string(key) + "\" is not a to-many relationship");
+    auto& objects = objects_[e->index];
+    auto& watch = emptyWatches_[e->index][r];
+    if (!watch.on) {
+        watch.on = true;
+        for (const auto& o : objects) watch.candidates.push_back(o->id_);
+    }
+    // A candidate may have been filled again, or deleted, since it was noted.
+    auto& ids = watch.candidates;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<ManagedObjectPtr> out;
+    std::vector<std::int64_t> stillEmpty;
+    for (std::int64_t id : ids) {
+        auto it = std::lower_bound(objects.begin(), objects.end(), id, byID);
+        if (it == objects.end() || (*it)->id_ != id || !(*it)->links_[r].many.empty()) continue;
+        out.push_back(*it);
+        stillEmpty.push_back(id);
+    }
+    ids = std::move(stillEmpty);
+    return out;
 }
 
 void Context::deleteObject(const ManagedObjectPtr& object) {
@@ -231,6 +397,8 @@ void Context::deleteObject(const ManagedObjectPtr& object) {
             if (other->isLive()) other->didChangeValueForKey(back.name);
     }
     if (o->isDeleted()) return;  // a change handler above deleted it already
+    for (auto& order : keptOrders_[e.index])
+        if (order) order->entries.erase(order->entryOf(*o));
     auto& objects = objects_[e.index];
     auto it = std::lower_bound(objects.begin(), objects.end(), o->id_, byID);
     ManagedObjectPtr keep = object;
@@ -303,45 +471,70 @@ std::vector<ManagedObjectPtr> Context::executeFetchRequest(const FetchRequest& r
             throw std::logic_error("store: cannot sort \"" + e->name + "\" by the relationship \"" +
                                    std::string(request.sortKey) + "\"");
     }
-    const auto& objects = objects_[e->index];
+    const Predicate::Matcher* test = matcher ? &*matcher : nullptr;
+    const KeyPath* sort = sortKey ? &*sortKey : nullptr;
+    const auto direct = matcher ? matcher->directTests() : std::vector<Predicate::Matcher::DirectTest>{};
+
+    // "relationship == object": the object's inverse set holds exactly the objects that
+    // name it, in insertion order. Only a live object of this context is anyone's partner
+    // here; for anything else the scan below finds the answer (nothing).
+    for (const auto& t : direct) {
+        if (!t.relationship || t.op != Predicate::Op::Equal || t.constant.kind != Scalar::Kind::Object) continue;
+        const auto& rel = e->relationships[t.index];
+        if (!rel.hasInverse) continue;
+        const EntityDescription& destination = model_->entities()[rel.destinationIndex];
+        if (!destination.relationships[rel.inverseIndex].toMany) continue;
+        const ManagedObject* owner = t.constant.object;
+        if (!owner->isLive() || owner->context_ != this || owner->entity_ != &destination) continue;
+        return fetchInInsertionOrder(owner->links_[rel.inverseIndex].many, request, test, sort);
+    }
+
+    // An attribute tested against a value, preferably the sort key, then an equality;
+    // else the sort key's own order.
+    const bool sortByAttribute = sort && sort->isDirect() && !sort->endsInRelationship();
+    const Predicate::Matcher::DirectTest* bound = nullptr;
+    auto rank = [&](const Predicate::Matcher::DirectTest& t) {
+        return sortByAttribute && t.index == sort->lastIndex() ? 2 : t.op == Predicate::Op::Equal ? 1 : 0;
+    };
+    for (const auto& t : direct)
+        if (!t.relationship && searchable(t.constant) && (!bound || rank(t) > rank(*bound))) bound = &t;
+    if (!bound && !sortByAttribute) return fetchInInsertionOrder(objects_[e->index], request, test, sort);
+
+    const std::size_t attribute = bound ? bound->index : sort->lastIndex();
+    const KeptOrder& order = keptOrder(*e, attribute);
+    auto [lo, hi] = bound ? order.range(bound->op, bound->constant)
+                          : std::pair{order.entries.cbegin(), order.entries.cend()};
+
     std::vector<ManagedObjectPtr> out;
-    if (!sortKey) {
-        for (const auto& o : objects) {
-            if (matcher && !matcher->matches(*o)) continue;
-            out.push_back(o);
-            if (request.firstOnly) break;
+    if (sortByAttribute && sort->lastIndex() == attribute) {
+        // Already in the stable sort's order; descending takes the groups of equal values
+        // from the last, each still in insertion order.
+        auto take = [&](const KeptOrder::Entry& entry) {
+            if (test && !test->matches(*entry.object)) return false;
+            out.push_back(share(entry.object));
+            return request.firstOnly;
+        };
+        if (request.ascending) {
+            for (auto it = lo; it != hi; ++it)
+                if (take(*it)) break;
+            return out;
+        }
+        for (auto groupEnd = hi; groupEnd != lo;) {
+            auto groupStart = std::prev(groupEnd);
+            while (groupStart != lo && compareScalars(std::prev(groupStart)->key, groupStart->key) == 0) --groupStart;
+            for (auto it = groupStart; it != groupEnd; ++it)
+                if (take(*it)) return out;
+            groupEnd = groupStart;
         }
         return out;
     }
-    if (request.firstOnly) {
-        // The first of a stable sort: the earliest inserted among the best keys.
-        const ManagedObjectPtr* best = nullptr;
-        Scalar bestKey;
-        for (const auto& o : objects) {
-            if (matcher && !matcher->matches(*o)) continue;
-            Scalar k = sortKey->evaluate(*o);
-            int c = best ? compareScalars(k, bestKey) : 0;
-            if (!best || (request.ascending ? c < 0 : c > 0)) {
-                best = &o;
-                bestKey = k;
-            }
-        }
-        if (best) out.push_back(*best);
-        return out;
-    }
-    std::vector<std::pair<Scalar, const ManagedObjectPtr*>> keyed;
-    for (const auto& o : objects) {
-        if (matcher && !matcher->matches(*o)) continue;
-        keyed.emplace_back(sortKey->evaluate(*o), &o);
-    }
-    const bool ascending = request.ascending;
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-        const int c = compareScalars(a.first, b.first);
-        return ascending ? c < 0 : c > 0;
-    });
-    out.reserve(keyed.size());
-    for (const auto& k : keyed) out.push_back(*k.second);
-    return out;
+    std::vector<ManagedObject*> found;
+    for (auto it = lo; it != hi; ++it)
+        if (!test || test->matches(*it->object)) found.push_back(it->object);
+    // One value's entries are in insertion order already.
+    if (bound->op != Predicate::Op::Equal)
+        std::sort(found.begin(), found.end(), [](const ManagedObject* a, const ManagedObject* b) { return a->id_ < b->id_; });
+    return fetchInInsertionOrder(found, request, nullptr, sort);
 }
 
 }  // namespace store

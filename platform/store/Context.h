@@ -10,6 +10,7 @@
 
 #include "platform/store/ManagedObject.h"
 #include "platform/store/Model.h"
+#include "platform/store/Predicate.h"
 #include "platform/store/Value.h"
 
 namespace store {
@@ -61,7 +62,17 @@ public:
     // and one log line says why. Returns whether the store now holds every change.
     bool save();
 
+    // Answered without testing every object of the entity where the predicate allows: a
+    // test "relationship == object" walks that object's inverse set, and a test of an
+    // attribute against a value, or a sort by an attribute, walks that attribute's kept
+    // order. The results, their order and their ties are those of testing every object in
+    // insertion order and sorting stably.
     std::vector<ManagedObjectPtr> executeFetchRequest(const FetchRequest& request);
+    // Every live object of the entity whose to-many relationship `key` holds nothing, in
+    // insertion order; found among the objects whose set was emptied or that were made
+    // since the last call, not by testing every object. Throws std::logic_error when `key`
+    // is not a to-many relationship of the entity.
+    std::vector<ManagedObjectPtr> objectsWithEmptyRelationship(std::string_view entityName, std::string_view key);
     // Every live object of an entity, in insertion order.
     const std::vector<ManagedObjectPtr>& registeredObjects(const EntityDescription& entity) const {
         return objects_[entity.index];
@@ -72,6 +83,14 @@ private:
     explicit Context(std::shared_ptr<const Model> model);
 
     void noteUpdated(ManagedObject& object);
+    // Kept orders and empty-set watches follow every change through these.
+    void willChangeAttribute(ManagedObject& object, std::size_t attribute);
+    void didChangeAttribute(ManagedObject& object, std::size_t attribute);
+    void noteRelationshipEmptied(ManagedObject& object, std::size_t relationship);
+
+    struct KeptOrder;
+    // The kept order of an attribute, made from every live object on first use.
+    KeptOrder& keptOrder(const EntityDescription& entity, std::size_t attribute);
     ManagedObjectPtr makeObject(const EntityDescription& entity, std::int64_t id);
     bool load(std::string& reason, bool& damaged);
 
@@ -79,6 +98,15 @@ private:
     std::unique_ptr<SqliteStore> sqlite_;
     std::filesystem::path path_;
     std::vector<std::vector<ManagedObjectPtr>> objects_;  // per entity, ordered by objectID
+    // Per entity and attribute: null until a fetch first asks for it.
+    std::vector<std::vector<std::unique_ptr<KeptOrder>>> keptOrders_;
+    // Per entity and relationship: the objects whose to-many set may be empty (by
+    // objectID), once someone asked for them.
+    struct EmptyWatch {
+        bool on = false;
+        std::vector<std::int64_t> candidates;
+    };
+    std::vector<std::vector<EmptyWatch>> emptyWatches_;
     std::int64_t nextID_ = 1;
 
     std::vector<ManagedObjectPtr> inserted_;

@@ -78,6 +78,13 @@ std::vector<std::shared_ptr<T>> findAll() {
     return detail::fetch<T>({}, {}, {}, true, false);
 }
 
+// The objects whose to-many relationship `key` holds nothing, in insertion order: the
+// same as testing every object's count, without visiting the others.
+template <class T>
+std::vector<std::shared_ptr<T>> findAllWithEmptyRelationship(std::string_view key) {
+    return detail::castAll<T>(defaultContext().objectsWithEmptyRelationship(entityNameOf<T>(), key));
+}
+
 template <class T>
 std::vector<std::shared_ptr<T>> findAllWithPredicate(std::string_view format, std::vector<Value> args = {}) {
     return detail::fetch<T>(format, std::move(args), {}, true, false);

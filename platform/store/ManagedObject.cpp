@@ -127,7 +127,9 @@ void ManagedObject::setValueForKey(std::string_view key, const Value& value) {
     if (std::size_t i = entity_->attributeIndex(key); i != EntityDescription::npos) {
         Value coerced = coerce(*entity_, entity_->attributes[i], value);
         if (!isLive()) return;
+        context_->willChangeAttribute(*this, i);
         values_[i] = std::move(coerced);
+        context_->didChangeAttribute(*this, i);
         markUpdated();
         didChangeValueForKey(entity_->attributes[i].name);
         return;
@@ -202,7 +204,10 @@ void ManagedObject::unlinkMember(std::size_t rel, ManagedObject* member) {
     auto& many = links_[rel].many;
     auto it = std::lower_bound(many.begin(), many.end(), member->id_,
                                [](const ManagedObject* m, std::int64_t id) { return m->id_ < id; });
-    if (it != many.end() && *it == member) many.erase(it);
+    if (it != many.end() && *it == member) {
+        many.erase(it);
+        if (many.empty() && context_) context_->noteRelationshipEmptied(*this, rel);
+    }
 }
 
 void ManagedObject::setToOne(std::size_t r, ManagedObject* target) {

@@ -308,6 +308,33 @@ Predicate::Matcher Predicate::bind(const Model& model, const EntityDescription& 
     return m;
 }
 
+std::vector<Predicate::Matcher::DirectTest> Predicate::Matcher::directTests() const {
+    std::vector<DirectTest> out;
+    for (const auto& t : tests_) {
+        if (t.lhs.isPath == t.rhs.isPath) continue;
+        const bool keyOnLeft = t.lhs.isPath;
+        const KeyPath& key = keyOnLeft ? t.lhs.path : t.rhs.path;
+        if (!key.isDirect()) continue;
+        DirectTest d;
+        d.relationship = key.endsInRelationship();
+        d.index = key.lastIndex();
+        d.constant = keyOnLeft ? t.rhs.constant : t.lhs.constant;
+        d.op = t.op;
+        if (!keyOnLeft) {
+            // "%@ < date" is "date > %@".
+            switch (t.op) {
+                case Op::Greater: d.op = Op::Less; break;
+                case Op::GreaterOrEqual: d.op = Op::LessOrEqual; break;
+                case Op::Less: d.op = Op::Greater; break;
+                case Op::LessOrEqual: d.op = Op::GreaterOrEqual; break;
+                case Op::Equal: break;
+            }
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
 bool Predicate::Matcher::matches(const ManagedObject& object) const {
     for (const auto& t : tests_) {
         const Scalar a = t.lhs.isPath ? t.lhs.path.evaluate(object) : t.lhs.constant;

@@ -35,6 +35,11 @@ public:
     // The kind of value at the end of the path (Number, Date or Object).
     Scalar::Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
+    // True for a key of the entity itself: no relationship is followed before the last key.
+    bool isDirect() const { return steps_.empty(); }
+    bool endsInRelationship() const { return lastIsRelationship; }
+    // The attribute's or the to-one relationship's index in the entity that holds it.
+    std::size_t lastIndex() const { return last_; }
 
 private:
     std::string path_;
@@ -79,6 +84,18 @@ public:
     class Matcher {
     public:
         bool matches(const ManagedObject& object) const;
+
+        // A test of an attribute or a to-one relationship of the entity itself against a
+        // bound value ("user == %@", "date > %@", "active == YES"), written with the key on
+        // the left: what a fetch can look up in an index rather than test on every object.
+        struct DirectTest {
+            bool relationship = false;
+            std::size_t index = 0;  // attribute or relationship index in the entity
+            Op op = Op::Equal;
+            Scalar constant;
+        };
+        // Every such test of the conjunction, in the order written.
+        std::vector<DirectTest> directTests() const;
 
     private:
         friend class Predicate;
