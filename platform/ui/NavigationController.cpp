@@ -62,6 +62,11 @@ ViewController* NavigationController::visibleChild() {
     return top ? top->visibleChild() : this;
 }
 
+bool NavigationController::hidesBottomBar() const {
+    return std::any_of(stack_.begin() + (stack_.empty() ? 0 : 1), stack_.end(),
+                       [](const auto& c) { return c->hidesBottomBarWhenPushed(); });
+}
+
 NavigationBar& NavigationController::navigationBar() {
     if (!bar_) bar_ = std::make_shared<NavigationBar>();
     return *bar_;

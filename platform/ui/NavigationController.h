@@ -57,8 +57,11 @@ public:
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) override;
     ViewController* visibleChild() override;
 
+    // Whether a screen pushed with hidesBottomBarWhenPushed is on the stack: the bar below
+    // stays hidden while it, or any screen above it, is shown. The root was never pushed.
+    bool hidesBottomBar() const;
     // Tells the stack's owner that the top changed (the tab bar controller follows
-    // hidesBottomBarWhenPushed).
+    // hidesBottomBar).
     void setTopChangedHandler(std::function<void()> handler) { topChanged_ = std::move(handler); }
 
 private:

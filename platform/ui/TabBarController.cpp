@@ -97,10 +97,8 @@ void TabBarController::loadView() {
 
 void TabBarController::layoutBottomBar() {
     if (!isViewLoaded() || !content_) return;
-    bool hide = false;
-    if (auto* nav = dynamic_cast<NavigationController*>(selectedViewController()))
-        if (auto* top = nav->topViewController(); top && nav->viewControllers().size() > 1)
-            hide = top->hidesBottomBarWhenPushed();
+    auto* nav = dynamic_cast<NavigationController*>(selectedViewController());
+    const bool hide = nav && nav->hidesBottomBar();
     gfx::Rect b = view()->bounds();
     tabBar_->setHidden(hide);
     content_->setFrame(gfx::Rect(0, 0, b.width(), hide ? b.height() : b.height() - TabBar::kHeight));

@@ -13,8 +13,9 @@ namespace ui {
 // screen it forwards its appearance calls to the selected tab, and a change of tab sends
 // the old tab disappearance and the new one appearance. A tap on a tab button selects that
 // tab and raises the "selectedViewController" observation; a selection made by code does
-// not raise it; a tap on the selected tab does nothing. The bar hides while the selected
-// tab's top screen hides the bottom bar.
+// not raise it; a tap on the selected tab does nothing. The bar hides, and the tab's screens
+// reach down to the bottom, while the selected tab's stack holds a screen pushed with
+// hidesBottomBarWhenPushed.
 class TabBarController : public ViewController, public fnd::Observable {
 public:
     static constexpr const char* kSelectedViewControllerKey = "selectedViewController";

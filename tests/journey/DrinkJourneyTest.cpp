@@ -2,6 +2,7 @@
 
 #include "graph/TQGraphController.h"
 #include "platform/ui/Application.h"
+#include "screens/InformationContentController.h"
 #include "tests/journey/JourneyPhone.h"
 
 namespace {
@@ -173,6 +174,40 @@ TEST_F(DrinkJourney, TurnedOnThePerMilleTabThePhoneShowsTheLiveCurveAndTurnedBac
     EXPECT_EQ(top<DrinkController>(), drinks);
     EXPECT_TRUE(host::Headless::isVisible(*drinks->view()));
     expectCounterMatchesModel();
+}
+
+TEST_F(DrinkJourney, TheInformationPageOpenedFromTheEditorFillsTheScreenAndTheTabBarStaysAwayUntilTheEditorHasGone) {
+    tapIdentifier("addDrinkButton", 2.0);
+    auto* editor = top<AddDrinkController>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(tabs().tabBar().isHidden());
+    tapView(editor->navButton());
+    auto* page = top<InformationContentController>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(tabs().tabBar().isHidden());
+    EXPECT_EQ(host::Headless::screenFrame(*page->view()).maxY(), 480.0f);
+    EXPECT_EQ(host::Headless::screenFrame(*page->scrollView()).maxY(), 480.0f);
+
+    // Where the Information tab's button was, the finger finds the page, not the bar.
+    phone().tap(200, 455);
+    phone().runFor(1.0);
+    EXPECT_EQ(tabs().selectedIndex(), 0);
+    EXPECT_EQ(top<InformationContentController>(), page);
+
+    auto back = page->navigationItem().leftBarButtonItem();
+    ASSERT_NE(back, nullptr);
+    tapView(back->customView(), 1.0);
+    ASSERT_EQ(top<AddDrinkController>(), editor);
+    EXPECT_TRUE(tabs().tabBar().isHidden());
+    EXPECT_EQ(host::Headless::screenFrame(*editor->view()).maxY(), 480.0f);
+
+    // Thrown away, the editor gives the bar back, and it works again.
+    tapView(editor->abortButton(), 2.0);
+    ASSERT_EQ(top<DrinkController>(), drinks);
+    EXPECT_FALSE(tabs().tabBar().isHidden());
+    EXPECT_TRUE(store::findAll<Drink>().empty());
+    tapTab(2);
+    EXPECT_EQ(tabs().selectedIndex(), 2);
 }
 
 // The phone turned while the add button's parts are closing: the curve shows, the editor

@@ -365,6 +365,79 @@ TEST_F(ControllerTest, PushedScreenThatHidesTheBottomBarHidesTheTabBar) {
     EXPECT_FALSE(tabs->tabBar().isHidden());
 }
 
+TEST_F(ControllerTest, TheTabBarStaysHiddenWhileAnyScreenAtOrAboveAHidingOneIsOnTheStack) {
+    // Stacks of plain screens and screens that hide the bottom bar (true), root first.
+    struct Case {
+        const char* name;
+        std::vector<bool> hides;
+        bool hidden;
+    } cases[] = {
+        {"a hiding screen on top", {false, true}, true},
+        {"a plain screen above a hiding one", {false, true, false}, true},
+        {"two plain screens above a hiding one", {false, true, false, false}, true},
+        {"a hiding screen on top of plain ones", {false, false, true}, true},
+        {"plain screens only", {false, false, false}, false},
+        {"a root that hides is not pushed", {true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<ViewController>> stack;
+        for (bool hides : c.hides) {
+            stack.push_back(screen("S" + std::to_string(stack.size())));
+            stack.back()->setHidesBottomBarWhenPushed(hides);
+        }
+        auto nav = std::make_shared<NavigationController>(stack.front());
+        auto other = screen("Other");
+        auto tabs = std::make_shared<TabBarController>();
+        tabs->setViewControllers({nav, other});
+        window->setRootViewController(tabs);
+        for (size_t i = 1; i < stack.size(); ++i) nav->pushViewControllerAnimated(stack[i], true);
+        test::runFor(0.5);
+        EXPECT_EQ(tabs->tabBar().isHidden(), c.hidden);
+        // The top screen reaches down to the bottom of the window (or to the bar).
+        const gfx::Rect top = stack.back()->view()->convertRectToView(stack.back()->view()->bounds(), nullptr);
+        EXPECT_EQ(top.maxY(), c.hidden ? 480.0f : 431.0f);
+        // Where the bar's second button would be, a finger reaches the screen, not the bar.
+        itest::tap(*window, {240, 455});
+        EXPECT_EQ(tabs->selectedIndex(), c.hidden ? 0 : 1);
+        tabs->setSelectedIndex(0);
+    }
+}
+
+TEST_F(ControllerTest, PoppingBelowTheLowestHidingScreenBringsTheTabBarBack) {
+    auto root = screen("Root"), editor = screen("Editor"), page = screen("Page"), more = screen("More");
+    editor->setHidesBottomBarWhenPushed(true);
+    auto nav = std::make_shared<NavigationController>(root);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav, screen("Other")});
+    window->setRootViewController(tabs);
+    for (auto& s : {editor, page, more}) {
+        nav->pushViewControllerAnimated(s, true);
+        test::runFor(0.5);
+        EXPECT_TRUE(tabs->tabBar().isHidden());
+    }
+    nav->popViewControllerAnimated(true);
+    test::runFor(0.5);
+    EXPECT_TRUE(tabs->tabBar().isHidden());
+    EXPECT_EQ(page->view()->frame().height(), 416);  // 480 less the status and navigation bars
+    nav->popViewControllerAnimated(true);
+    test::runFor(0.5);
+    EXPECT_TRUE(tabs->tabBar().isHidden());
+    nav->popViewControllerAnimated(true);
+    test::runFor(0.5);
+    EXPECT_FALSE(tabs->tabBar().isHidden());
+    EXPECT_EQ(tabs->contentView()->frame().height(), 411);
+
+    // Straight back to the root from high above the hiding screen, too.
+    nav->setViewControllers({root, editor, page}, false);
+    EXPECT_TRUE(tabs->tabBar().isHidden());
+    nav->popToRootViewControllerAnimated(true);
+    test::runFor(0.5);
+    EXPECT_FALSE(tabs->tabBar().isHidden());
+    itest::tap(*window, {240, 455});
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
 }  // namespace
 
 namespace {
