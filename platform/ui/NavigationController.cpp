@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -173,6 +174,10 @@ void NavigationController::transition(std::shared_ptr<ViewController> from, std:
     toView->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     content_->addSubview(toView);
     updateBar();
+    if (pause) {
+        // Drawn where it comes to rest, which the slide's margin of a screen covers too.
+        if (Window* window = view()->window()) Renderer::prepare(*window);
+    }
     transition_ = std::make_unique<Transition>(Transition{from, to, animated, appearing, fromLeaves, std::move(pause)});
     if (!slides) {
         finishTransition();

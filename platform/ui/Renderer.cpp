@@ -323,6 +323,11 @@ void Renderer::updateWindow(Window& window, float scale) {
                              gfx::Rect(0, 0, bounds.width(), bounds.height()), scale);
 }
 
+void Renderer::prepare(Window& window) {
+    if (window.isHidden()) return;
+    updateWindow(window, Screen::mainScreen().scale());
+}
+
 void Renderer::render(Window& window, gfx::Context& context) {
     updateWindow(window, context.scale());
     cairo_t* cr = context.cairo();

@@ -45,6 +45,10 @@ public:
     // Lays out and redraws what is marked in one window, for the given scale, drawing only
     // the visible part of very large layers.
     static void updateWindow(Window& window, float scale);
+    // Brings a shown window's layout and drawing up to date now, at the screen's scale, as
+    // the next frame would: a transition does this before its animation's clock starts, so
+    // that none of its frames pays for building the incoming screen's pictures.
+    static void prepare(Window& window);
 };
 
 }  // namespace ui

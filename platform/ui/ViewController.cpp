@@ -7,6 +7,7 @@
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -154,6 +155,8 @@ void ViewController::presentModalViewControllerAnimated(std::shared_ptr<ViewCont
         finishPresentation(controller, false);
         return;
     }
+    // Drawn in place before the animation starts, so that its frames only composite.
+    Renderer::prepare(*window);
     auto done = [weak = weakAs<ViewController>(), controller, pause](bool) {
         pause->end();
         if (auto s = weak.lock()) s->finishPresentation(controller, true);
@@ -230,6 +233,8 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
     }
     auto& mv = modal->view_;
     Window* window = mv->window();
+    // What comes back is drawn before the animation starts, so that its frames only composite.
+    Renderer::prepare(*window);
     switch (modal->modalTransitionStyle()) {
         case ModalTransitionStyle::CoverVertical: {
             gfx::Rect to = mv->frame().offsetBy(0, window->bounds().height());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Context.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -585,6 +586,92 @@ TEST_F(TransitionTouches, AStackThatGoesDuringItsSlideGivesTheTouchesBack) {
     nav.reset();
     EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
     EXPECT_EQ(tapStrip(), (Log{"began", "ended"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A view that counts its drawing and layout; its drawing can take time on the clock.
+class SlowDrawing : public View {
+public:
+    using View::View;
+    int draws = 0, layouts = 0;
+    double drawSeconds = 0;
+    void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override {
+        ++draws;
+        ctx.setFillColor(gfx::Color::rgb(1, 0, 0));
+        ctx.fillRect(rect);
+        test::clock().advance(drawSeconds);
+    }
+    void layoutSubviews() override { ++layouts; }
+};
+
+std::shared_ptr<SlowDrawing> drawnInto(ViewController& c, double drawSeconds = 0) {
+    auto v = std::make_shared<SlowDrawing>(gfx::Rect(10, 10, 100, 100));
+    v->drawSeconds = drawSeconds;
+    c.view()->addSubview(v);
+    return v;
+}
+
+TEST_F(ControllerTest, APushedScreenIsDrawnBeforeItsSlideStartsAndStillSlidesForTheWholeTime) {
+    auto a = screen("A"), b = screen("B");
+    auto nav = std::make_shared<NavigationController>(a);
+    window->setRootViewController(nav);
+    test::runFor(0.1);
+    auto slow = drawnInto(*b, 0.25);  // a picture that takes a quarter of a second to draw
+    log.clear();
+
+    nav->pushViewControllerAnimated(b, true);
+    EXPECT_EQ(slow->draws, 1);
+    EXPECT_EQ(slow->layouts, 1);
+    EXPECT_EQ(log, (Log{"A willDisappear 1", "B willAppear 1"}));
+    // The slide's time begins after the drawing: 0.2 s on it has come some 60 % of the way.
+    test::runFor(0.2);
+    const float still = b->view()->layer()->presentation().position.x - b->view()->center().x;
+    EXPECT_GT(still, 90.0f);
+    EXPECT_LT(still, 160.0f);
+    test::runFor(0.1);
+    EXPECT_TRUE(nav->isInTransition());
+    test::runFor(0.1);
+    EXPECT_FALSE(nav->isInTransition());
+    EXPECT_EQ(log, (Log{"A willDisappear 1", "B willAppear 1", "A didDisappear 1", "B didAppear 1"}));
+    EXPECT_EQ(slow->draws, 1) << "no frame of the slide drew it again";
+
+    // Back: what the screen below marked for drawing is drawn before the slide, too.
+    auto below = drawnInto(*a);
+    test::runFor(0.1);
+    below->setNeedsDisplay();
+    const int before = below->draws;
+    nav->popViewControllerAnimated(true);
+    EXPECT_EQ(below->draws, before + 1);
+    test::runFor(0.4);
+    EXPECT_EQ(below->draws, before + 1);
+}
+
+TEST_F(ControllerTest, AFlippedScreenIsDrawnBeforeTheFlipThoughHiddenForItsFirstHalf) {
+    auto a = screen("A"), m = screen("M");
+    window->setRootViewController(a);
+    test::runFor(0.1);
+    m->setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal);
+    auto modal = drawnInto(*m);
+    auto covered = drawnInto(*a);
+    test::runFor(0.1);
+
+    a->presentModalViewControllerAnimated(m, true);
+    EXPECT_TRUE(m->view()->isHidden());
+    EXPECT_EQ(modal->draws, 1);
+    test::runFor(0.6);
+    EXPECT_EQ(modal->draws, 1);
+    EXPECT_EQ(log.back(), "M didAppear 1");
+
+    covered->setNeedsDisplay();  // changed while covered
+    const int before = covered->draws;
+    m->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(covered->draws, before + 1);
+    test::runFor(0.6);
+    EXPECT_EQ(covered->draws, before + 1);
+    EXPECT_EQ(log.back(), "A didAppear 1");
 }
 
 }  // namespace
