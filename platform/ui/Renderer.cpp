@@ -126,7 +126,41 @@ struct LayerAccess {
     static void composite(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
     static void compositeSublayer(Layer& layer, gfx::Context& ctx, bool presentation);
     static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale);
+    static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr);
 };
+
+// A translucent layer is drawn into a group first. Cairo makes the group as large as the
+// clip, the whole screen by default: a clear and a blend of every pixel for each fading
+// label. When all the layer's drawing stays in a known rectangle (its bounds, and its
+// contents image, with no sublayers or sublayers clipped to the bounds), the group is cut
+// to the whole device pixels around it: the pixels it can reach are drawn as before, and
+// none outside them is touched either way.
+void LayerAccess::pushGroupForOpacity(Layer& l, const Layer::Values& v, cairo_t* cr) {
+    if (l.sublayers_.empty() || l.masksToBounds_) {
+        gfx::Rect reach = v.bounds;
+        if (l.contents_ && !l.masksToBounds_)
+            reach = reach.unionWith(gravityRect(l.gravity_, v.bounds, l.contents_->size()));
+        double xs[4] = {reach.minX(), reach.maxX(), reach.minX(), reach.maxX()};
+        double ys[4] = {reach.minY(), reach.minY(), reach.maxY(), reach.maxY()};
+        double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cr, &xs[i], &ys[i]);
+            x1 = std::min(x1, xs[i]), x2 = std::max(x2, xs[i]);
+            y1 = std::min(y1, ys[i]), y2 = std::max(y2, ys[i]);
+        }
+        if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)) {
+            // One pixel more all round, for the edges that filtering and antialiasing blur.
+            x1 = std::floor(x1) - 1, y1 = std::floor(y1) - 1, x2 = std::ceil(x2) + 1, y2 = std::ceil(y2) + 1;
+            cairo_matrix_t user;
+            cairo_get_matrix(cr, &user);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &user);
+        }
+    }
+    cairo_push_group(cr);
+}
 
 void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentation) {
     if (s.hidden_) return;
@@ -144,7 +178,7 @@ void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentati
         return;
     }
     if (v.opacity < 1.0f) {
-        cairo_push_group(cr);
+        pushGroupForOpacity(s, v, cr);
         composite(s, v, ctx, presentation);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, v.opacity);
@@ -291,7 +325,7 @@ void compositeLayer(Layer& layer, gfx::Context& context, bool presentation) {
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     if (v.opacity < 1.0f) {
-        cairo_push_group(cr);
+        LayerAccess::pushGroupForOpacity(layer, v, cr);
         LayerAccess::composite(layer, v, context, presentation);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, v.opacity);

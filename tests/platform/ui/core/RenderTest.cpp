@@ -492,4 +492,44 @@ TEST(ImageViewFrames, PlayFramesThenShowTheStillImage) {
     EXPECT_FALSE(iv->isAnimating());
 }
 
+// Fading views, leaves of the tree, at fractional places, turned and scaled, an image
+// spilling over its view's bounds: their pixels must not depend on whether the view
+// holds subviews (a view with subviews is composited through a group the size of the
+// screen, a leaf through a group cut to its own reach).
+TEST(Render, AFadingViewShowsTheSamePixelsWithOrWithoutSubviews) {
+    Offscreen screen(2);
+    screen.window->setBackgroundColor(gfx::Color::rgb(0.2f, 0.6f, 0.9f));
+    auto spill = std::make_shared<ui::ImageView>(solidImage(60, 40, 2, 1, 0.5, 0));
+    spill->setFrame({30.3f, 40.7f, 20.5f, 10.25f});
+    spill->setContentMode(ui::ContentMode::Center);
+    spill->setAlpha(0.37f);
+    auto turned = std::make_shared<CountingView>(gfx::Rect{120.4f, 60.6f, 70.3f, 33.3f});
+    turned->fill = gfx::Color::rgb(1, 1, 0.2f);
+    turned->setTransform(gfx::AffineTransform::makeRotation(0.3f));
+    turned->setAlpha(0.61f);
+    auto label = std::make_shared<ui::Label>(gfx::Rect{15.25f, 150.5f, 200.1f, 40});
+    label->setText("Ölglas 33 cl");
+    label->setTextColor(gfx::Color::whiteColor());
+    label->setBackgroundColor(gfx::Color::rgb(0.5f, 0, 0.5f).withAlpha(0.5f));
+    label->setAlpha(0.5f);
+    auto scaled = coloured({200.5f, 250.5f, 50, 50}, gfx::Color::rgb(0, 1, 0));
+    scaled->setTransform(gfx::AffineTransform::makeScale(0.73f, 1.31f));
+    scaled->setAlpha(0.25f);
+    const std::vector<std::shared_ptr<View>> fading{spill, turned, label, scaled};
+    for (auto& v : fading) screen.window->addSubview(v);
+
+    auto pixels = [&] {
+        screen.render();
+        cairo_surface_t* s = screen.surface();
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+    };
+    const auto asLeaves = pixels();
+    EXPECT_TRUE(near(screen.pixel(27, 38), 1 * 0.37f + 0.2f * 0.63f, 0.5f * 0.37f + 0.6f * 0.63f, 0.9f * 0.63f))
+        << "the image shows beyond its view's bounds";
+    for (auto& v : fading) v->addSubview(std::make_shared<View>(gfx::Rect{}));
+    EXPECT_TRUE(asLeaves == pixels());
+}
+
 }  // namespace
