@@ -12,12 +12,16 @@ RunLoop& RunLoop::main() {
     return loop;
 }
 
-RunLoop::CallId RunLoop::callAt(Date when, Fn fn, const void* target, std::string name) {
+RunLoop::CallId RunLoop::schedule(Date when, Fn fn, const void* target, std::string name, bool host) {
     CallId id = nextId_++;
-    auto slot = queue_.emplace(std::make_pair(when, sequence_++), id);
-    calls_.emplace(id, Call{std::move(fn), target, std::move(name), slot});
+    auto slot = (host ? hostQueue_ : queue_).emplace(std::make_pair(when, sequence_++), id);
+    calls_.emplace(id, Call{std::move(fn), target, std::move(name), host, slot});
     if (events_) events_->wake();
     return id;
+}
+
+RunLoop::CallId RunLoop::callAt(Date when, Fn fn, const void* target, std::string name) {
+    return schedule(when, std::move(fn), target, std::move(name), false);
 }
 
 RunLoop::CallId RunLoop::callAfter(TimeInterval delay, Fn fn, const void* target, std::string name) {
@@ -28,11 +32,21 @@ RunLoop::CallId RunLoop::post(Fn fn, const void* target, std::string name) {
     return callAt(Date::now(), std::move(fn), target, std::move(name));
 }
 
+RunLoop::CallId RunLoop::hostCallAt(Date when, Fn fn) { return schedule(when, std::move(fn), nullptr, {}, true); }
+
+RunLoop::CallId RunLoop::hostCallAfter(TimeInterval delay, Fn fn) {
+    return hostCallAt(Date::now() + std::max(0.0, delay), std::move(fn));
+}
+
+void RunLoop::erase(std::unordered_map<CallId, Call>::iterator it) {
+    (it->second.host ? hostQueue_ : queue_).erase(it->second.slot);
+    calls_.erase(it);
+}
+
 bool RunLoop::cancel(CallId id) {
     auto it = calls_.find(id);
     if (it == calls_.end()) return false;
-    queue_.erase(it->second.slot);
-    calls_.erase(it);
+    erase(it);
     return true;
 }
 
@@ -49,23 +63,17 @@ RunLoop::CallId RunLoop::performAfterDelay(const std::shared_ptr<Object>& target
 
 void RunLoop::cancelPreviousPerformRequests(const void* target) {
     for (auto it = calls_.begin(); it != calls_.end();) {
-        if (it->second.target == target) {
-            queue_.erase(it->second.slot);
-            it = calls_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.target == target) erase(it);
+        it = next;
     }
 }
 
 void RunLoop::cancelPreviousPerformRequests(const void* target, std::string_view name) {
     for (auto it = calls_.begin(); it != calls_.end();) {
-        if (it->second.target == target && it->second.name == name) {
-            queue_.erase(it->second.slot);
-            it = calls_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.target == target && it->second.name == name) erase(it);
+        it = next;
     }
 }
 
@@ -93,23 +101,36 @@ void RunLoop::requestFrame() {
 
 std::optional<Date> RunLoop::nextDeadline() const {
     std::optional<Date> next;
-    if (!queue_.empty()) next = queue_.begin()->first.first;
-    if (frameDue_ && (!next || *frameDue_ < *next)) next = frameDue_;
+    auto consider = [&next](std::optional<Date> at) {
+        if (at && (!next || *at < *next)) next = at;
+    };
+    if (!hostQueue_.empty()) consider(hostQueue_.begin()->first.first);
+    if (!suspended_) {
+        if (!queue_.empty()) consider(queue_.begin()->first.first);
+        consider(frameDue_);
+    }
     return next;
 }
 
 // Runs the single earliest item due at or before `limit`, the frame tick taking its turn
-// by the order in which it was requested.
+// by the order in which it was requested. While suspended only the host's calls are due.
 bool RunLoop::runOne(Date limit) {
-    bool callReady = !queue_.empty() && queue_.begin()->first.first <= limit;
-    bool frameReady = frameDue_ && *frameDue_ <= limit;
-    if (!callReady && !frameReady) return false;
-
-    bool runFrame = frameReady;
-    if (callReady && frameReady) {
-        auto key = queue_.begin()->first;
-        runFrame = std::make_pair(*frameDue_, frameSequence_) < key;
+    using Key = std::pair<Date, std::uint64_t>;
+    std::optional<Key> best;
+    Queue* from = nullptr;
+    bool runFrame = false;
+    auto consider = [&](std::optional<Key> key, Queue* queue) {
+        if (!key || key->first > limit || (best && !(*key < *best))) return;
+        best = key;
+        from = queue;
+        runFrame = queue == nullptr;
+    };
+    if (!hostQueue_.empty()) consider(hostQueue_.begin()->first, &hostQueue_);
+    if (!suspended_) {
+        if (!queue_.empty()) consider(queue_.begin()->first, &queue_);
+        if (frameDue_) consider(Key{*frameDue_, frameSequence_}, nullptr);
     }
+    if (!best) return false;
 
     if (runFrame) {
         Date at = *frameDue_;
@@ -124,16 +145,28 @@ bool RunLoop::runOne(Date limit) {
         return true;
     }
 
-    auto slot = queue_.begin();
+    auto slot = from->begin();
     Date at = slot->first.first;
-    CallId id = slot->second;
-    auto it = calls_.find(id);
+    auto it = calls_.find(slot->second);
     Fn fn = std::move(it->second.fn);
-    queue_.erase(slot);
-    calls_.erase(it);
+    erase(it);
     if (auto* vc = currentVirtualClock(); vc && vc->now() < at) vc->set(at);
     fn();
     return true;
+}
+
+void RunLoop::suspend() { suspended_ = true; }
+
+void RunLoop::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    // A frame asked for before the app left runs at the next tick from now, after what
+    // fell due in the meantime, and shows the present rather than the moment it left.
+    if (frameDue_ && *frameDue_ <= Date::now()) {
+        frameDue_.reset();
+        requestFrame();
+    }
+    if (events_) events_->wake();
 }
 
 bool RunLoop::runDue() {
@@ -175,7 +208,9 @@ void RunLoop::stop() {
 }
 
 void RunLoop::reset() {
+    suspended_ = false;
     queue_.clear();
+    hostQueue_.clear();
     calls_.clear();
     frameDue_.reset();
     auto timers = std::move(timers_);

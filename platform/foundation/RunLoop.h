@@ -31,6 +31,13 @@ public:
 // The main thread's run loop. Everything the app does runs from here: timers, delayed
 // calls, host events and animation frames. Calls due at the same moment run in the
 // order they were scheduled; a call scheduled while another runs never runs inside it.
+//
+// While the app is in the background the loop is suspended: nothing the app scheduled
+// runs (no call, timer firing or frame), only the host's own calls (hostCallAt) do, and
+// the clock goes on. On resume whatever fell due meanwhile runs at once, in the order it
+// fell due: a delayed call once, a repeating timer once for all its missed firings, and
+// animations and scroll motions, which run on the clock, are at their end by the first
+// frame (a frame asked for runs at the next tick after the resume).
 class RunLoop {
 public:
     using Fn = std::function<void()>;
@@ -47,6 +54,10 @@ public:
     CallId callAfter(TimeInterval delay, Fn fn, const void* target = nullptr, std::string name = {});
     // Runs at the next turn of the loop, after everything already due.
     CallId post(Fn fn, const void* target = nullptr, std::string name = {});
+    // A call of the host's own (a scripted quit, say), which runs also while the loop is
+    // suspended. Cancelled like any other.
+    CallId hostCallAt(Date when, Fn fn);
+    CallId hostCallAfter(TimeInterval delay, Fn fn);
     bool cancel(CallId id);
     // Whether the call is still waiting to run.
     bool isPending(CallId id) const { return calls_.count(id) != 0; }
@@ -75,12 +86,18 @@ public:
     void runUntil(Date until);
     void runFor(TimeInterval seconds);
 
+    // The app leaves for the background (suspend) and comes back (resume).
+    void suspend();
+    void resume();
+    bool isSuspended() const { return suspended_; }
+
     // Runs until stop(), waiting on the host's events while idle.
     void run(EventSource& events);
     void stop();
     bool isRunning() const { return running_; }
 
-    // Drops every pending call, timer and frame request (tests start from a clean loop).
+    // Drops every pending call, timer and frame request and ends a suspension (tests start
+    // from a clean loop).
     void reset();
 
     // Timers are kept by the loop while they are valid.
@@ -88,16 +105,22 @@ public:
     void removeTimer(const Timer* timer);
 
 private:
+    using Queue = std::multimap<std::pair<Date, std::uint64_t>, CallId>;
     struct Call {
         Fn fn;
         const void* target;
         std::string name;
-        std::multimap<std::pair<Date, std::uint64_t>, CallId>::iterator slot;
+        bool host;
+        Queue::iterator slot;
     };
 
+    CallId schedule(Date when, Fn fn, const void* target, std::string name, bool host);
+    void erase(std::unordered_map<CallId, Call>::iterator it);
     bool runOne(Date limit);
 
-    std::multimap<std::pair<Date, std::uint64_t>, CallId> queue_;
+    // The app's calls, and the host's, each by due time and scheduling order.
+    Queue queue_;
+    Queue hostQueue_;
     std::unordered_map<CallId, Call> calls_;
     std::uint64_t sequence_ = 0;
     CallId nextId_ = 1;
@@ -109,6 +132,7 @@ private:
 
     std::unordered_map<const Timer*, std::shared_ptr<Timer>> timers_;
 
+    bool suspended_ = false;
     bool running_ = false;
     bool stopRequested_ = false;
     EventSource* events_ = nullptr;

@@ -52,11 +52,9 @@ void AppDriver::leave() {
     if (app.applicationState() == ui::Application::State::Background ||
         app.applicationState() == ui::Application::State::Terminated)
         return;
-    if (fingerDown_) {
-        fingerDown_ = false;
-        for (ui::Window* window : app.windows())
-            if (window) window->cancelTouches();
-    }
+    // Resigning active cancels the touch in progress itself, so that what it dragged comes
+    // to rest before the app saves.
+    fingerDown_ = false;
     app.resignActive();
     app.enterBackground();
 }
@@ -73,13 +71,9 @@ bool AppDriver::isInBackground() const {
 }
 
 void AppDriver::terminate() {
-    auto& app = ui::Application::shared();
-    if (fingerDown_) {
-        fingerDown_ = false;
-        for (ui::Window* window : app.windows())
-            if (window) window->cancelTouches();
-    }
-    app.terminate();
+    // An active app resigns first, which cancels the touch in progress.
+    fingerDown_ = false;
+    ui::Application::shared().terminate();
 }
 
 ui::DeviceOrientation turnedLeft(ui::DeviceOrientation o) {

@@ -83,7 +83,8 @@ int Desktop::run(std::shared_ptr<ui::ApplicationDelegate> delegate) {
     if (delegate) app.setDelegate(std::move(delegate));
     app.launch();
     auto& loop = fnd::RunLoop::main();
-    if (options_.quitAfter) quitCall_ = loop.callAfter(*options_.quitAfter, [this] {
+    // The host's own: it ends the run also while the app is in the background.
+    if (options_.quitAfter) quitCall_ = loop.hostCallAfter(*options_.quitAfter, [this] {
         quitCall_ = 0;
         quit();
     });
@@ -111,6 +112,14 @@ void Desktop::showFrame() {
     else
         image_->draw();
     if (window_->present(image_->surface())) ++framesShown_;
+}
+
+void Desktop::showAppState() {
+    // No frame runs while the app is in the background, so the empty screen is shown here.
+    if (driver_.isInBackground())
+        showFrame();
+    else
+        ui::Renderer::setNeedsFrame();
 }
 
 bool Desktop::saveScreenshot(std::optional<std::filesystem::path> path) {
@@ -177,7 +186,7 @@ void Desktop::handleKey(KeyCommand command) {
             break;
         case KeyCommand::Home:
             driver_.pressHome();
-            ui::Renderer::setNeedsFrame();
+            showAppState();
             break;
         case KeyCommand::ToggleSilent:
             setSilentSwitchOn(!silent_);
@@ -192,12 +201,13 @@ void Desktop::handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_CLOSE: quit(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
             driver_.leave();
+            showAppState();
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (driver_.isInBackground()) {
                 driver_.comeBack();
-                ui::Renderer::setNeedsFrame();
+                showAppState();
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED: window_->refresh(); break;

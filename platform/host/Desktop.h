@@ -67,6 +67,8 @@ private:
     void handleKey(KeyCommand command);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void turn(ui::DeviceOrientation orientation);
+    // After the app left or came back: the empty screen, or a frame of the app.
+    void showAppState();
     void scheduleClockTick();
 
     DesktopOptions options_;

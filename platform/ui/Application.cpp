@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -30,7 +31,9 @@ void Application::resignActive() {
     if (state_ != State::Active) return;
     state_ = State::Inactive;
     // A finger on the screen is lost when the app leaves the foreground.
+    resigning_ = true;
     for (Window* w : std::vector<Window*>(windows_)) w->cancelTouches();
+    resigning_ = false;
     if (auto d = delegate_) d->applicationWillResignActive(*this);
     post(kApplicationWillResignActiveNotification);
 }
@@ -43,10 +46,14 @@ void Application::enterBackground() {
     post(kApplicationDidEnterBackgroundNotification);
     // What the app wrote to its defaults reaches the disk before it may be ended unasked.
     fnd::UserDefaults::standard().synchronize();
+    // From here on nothing of the app runs until it comes back, so nothing it does lands
+    // after the save it just made.
+    fnd::RunLoop::main().suspend();
 }
 
 void Application::enterForeground() {
     if (state_ != State::Background) return;
+    fnd::RunLoop::main().resume();
     state_ = State::Inactive;
     if (auto d = delegate_) d->applicationWillEnterForeground(*this);
     post(kApplicationWillEnterForegroundNotification);
@@ -101,6 +108,7 @@ void InteractionPause::end() {
 }
 
 void Application::reset() {
+    fnd::RunLoop::main().resume();
     delegate_.reset();
     ignoringInteraction_ = 0;
     ++generation_;

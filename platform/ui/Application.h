@@ -40,6 +40,10 @@ inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicat
 // each entry point sends the delegate's message and then posts the matching
 // notification (sender: the application). An entry point that does not fit the current
 // state (entering the background twice, becoming active while active) does nothing.
+// Resigning active cancels the touch in progress; a scroll view it was dragging comes to
+// rest at once and reports it, before the delegate hears of the change. Once in the
+// background (after the delegate's didEnterBackground) the main run loop is suspended
+// until the app enters the foreground again (see fnd::RunLoop).
 class Application {
 public:
     enum class State { NotRunning, Active, Inactive, Background, Terminated };
@@ -51,6 +55,8 @@ public:
     const std::shared_ptr<ApplicationDelegate>& delegate() const { return delegate_; }
 
     State applicationState() const { return state_; }
+    // True while resigning active cancels the touch in progress.
+    bool isCancellingTouchesToResign() const { return resigning_; }
 
     // Launch: didFinishLaunchingWithOptions, then didBecomeActive.
     void launch(const LaunchOptions& options = {});
@@ -79,8 +85,9 @@ public:
     void endIgnoringInteractionEvents();
     bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
-    // Back to the state before launch, without delegate, with the status bar shown and
-    // touches taken (tests). Windows stay registered while they exist.
+    // Back to the state before launch, without delegate, with the status bar shown, touches
+    // taken and the run loop no longer suspended (tests). Windows stay registered while
+    // they exist.
     void reset();
 
 private:
@@ -97,6 +104,7 @@ private:
     Window* keyWindow_ = nullptr;
     std::shared_ptr<ApplicationDelegate> delegate_;
     State state_ = State::NotRunning;
+    bool resigning_ = false;
     bool statusBarHidden_ = false;
     int ignoringInteraction_ = 0;
     // Bumped by reset, so that a pause begun before it cannot end one begun after.

@@ -182,6 +182,11 @@ float ScrollPhysics::stepAxis(Axis& axis, float current, float min, float max, f
         case Axis::Phase::Coast: {
             const double r = kDecelerationPerMillisecond;
             double ms = (time - axis.t0) * 1000.0;
+            // The coast ends where its speed falls below the rest speed, however late the
+            // frame that finds it (one after a stall, or after the app was away).
+            const double restMs = std::log(kRestSpeed / std::abs(axis.v0)) / std::log(r);
+            bool resting = ms >= restMs;
+            if (resting) ms = restMs;
             double decay = std::pow(r, ms);
             double x = axis.x0 + axis.v0 * (decay - 1.0) / std::log(r);
             double v = axis.v0 * decay;
@@ -194,7 +199,7 @@ float ScrollPhysics::stepAxis(Axis& axis, float current, float min, float max, f
                 startSpring(axis, edge, static_cast<float>(x), v * 1000.0, time);
                 return static_cast<float>(x);
             }
-            if (std::abs(v) < kRestSpeed) axis.phase = Axis::Phase::Rest;
+            if (resting || std::abs(v) < kRestSpeed) axis.phase = Axis::Phase::Rest;
             return static_cast<float>(x);
         }
         case Axis::Phase::Spring: {
@@ -218,6 +223,19 @@ float ScrollPhysics::stepAxis(Axis& axis, float current, float min, float max, f
         }
     }
     return current;
+}
+
+gfx::Point ScrollPhysics::settle() {
+    // An hour after any motion began, every phase has ended; a coast that reached an edge
+    // only then starts its spring, which the next step ends.
+    fnd::TimeInterval later = std::max(x_.t0, y_.t0);
+    for (int i = 0; i < 4 && isMoving(); ++i) {
+        later += 3600.0;
+        step(later);
+    }
+    mode_ = Mode::Idle;
+    x_.phase = y_.phase = Axis::Phase::Rest;
+    return offset_;
 }
 
 gfx::Point ScrollPhysics::step(fnd::TimeInterval time) {

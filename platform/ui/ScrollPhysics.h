@@ -56,6 +56,8 @@ public:
     gfx::Point step(fnd::TimeInterval time);
     // Stops any motion where it stands.
     void stop() { mode_ = Mode::Idle; }
+    // Ends any motion on the offset where it would come to rest, and answers it.
+    gfx::Point settle();
     void setOffset(gfx::Point offset) { offset_ = offset; }
 
     // The resting offset for a paging release on one axis.

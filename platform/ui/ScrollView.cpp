@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -125,7 +126,12 @@ private:
         if (auto d = sv.delegate()) d->scrollViewDidEndDraggingWillDecelerate(sv, decelerate);
         if (decelerate) {
             if (auto d = sv.delegate()) d->scrollViewWillBeginDecelerating(sv);
-            sv.startFrames();
+            // The app is leaving: nothing runs in the background, so the content rests
+            // now and its delegate knows where before the app saves.
+            if (cancelled && Application::shared().isCancellingTouchesToResign())
+                sv.comeToRest();
+            else
+                sv.startFrames();
         } else {
             sv.hideIndicators();
         }
@@ -222,6 +228,17 @@ void ScrollView::advanceFrame(fnd::Date now) {
         fnd::RunLoop::main().requestFrame();
         return;
     }
+    endMotion(mode);
+}
+
+void ScrollView::comeToRest() {
+    if (!physics_.isMoving()) return;
+    auto mode = physics_.mode();
+    applyOffset(physics_.settle());
+    endMotion(mode);
+}
+
+void ScrollView::endMotion(ScrollPhysics::Mode mode) {
     if (frameHandler_) {
         fnd::RunLoop::main().removeFrameHandler(frameHandler_);
         frameHandler_ = 0;

@@ -31,7 +31,9 @@ public:
 //   scrollViewWillBeginDecelerating and, once it rests, scrollViewDidEndDecelerating;
 // - scrollViewDidEndScrollingAnimation after an animated move by code (0.3 s).
 // Touches on subviews are held back for 150 ms and cancelled when the finger drags; a
-// touch on a moving scroll view stops it. Of two nested scroll views the one whose axis
+// touch on a moving scroll view stops it. A drag cancelled because the app leaves the
+// foreground does not move on in frames: the bounce or page snap that follows it ends at
+// once, with its did-scroll and did-end-decelerating, before the app saves. Of two nested scroll views the one whose axis
 // matches the finger's direction takes the drag.
 class ScrollView : public View {
 public:
@@ -98,6 +100,9 @@ private:
     void applyOffset(gfx::Point offset);
     void startFrames();
     void advanceFrame(fnd::Date now);
+    // Ends the running motion on its resting place at once, reporting as its last frame would.
+    void comeToRest();
+    void endMotion(ScrollPhysics::Mode mode);
     void stopMotion(bool report);
     void updateIndicators();
     void hideIndicators();

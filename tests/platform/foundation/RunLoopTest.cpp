@@ -327,4 +327,66 @@ TEST(RunLoop, RunWaitsOnTheHostUntilTheNextDeadlineAndStops) {
     EXPECT_EQ(events.deadlines[2], std::nullopt);
 }
 
+
+// ---- Suspended (the app in the background)
+
+TEST(RunLoop, SuspendedNothingTheAppScheduledRunsAndOnResumeWhatFellDueRunsOnceInItsOrder) {
+    auto& loop = RunLoop::main();
+    std::vector<std::pair<std::string, double>> ran;
+    loop.callAfter(2.0, [&] { ran.emplace_back("late call", since()); });
+    loop.callAfter(1.0, [&] { ran.emplace_back("early call", since()); });
+    auto timer = Timer::scheduledTimer(0.5, true, [&](Timer&) { ran.emplace_back("timer", since()); });
+    int frames = 0;
+    int handler = loop.addFrameHandler([&](Date) { ++frames; });
+    test::runFor(0.75);
+    ASSERT_EQ(ran, (std::vector<std::pair<std::string, double>>{{"timer", 0.5}}));
+
+    loop.suspend();
+    loop.requestFrame();
+    loop.hostCallAfter(3.0, [&] { ran.emplace_back("host", since()); });
+    test::runFor(10.0);
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{{"timer", 0.5}, {"host", 3.75}}));
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(loop.nextDeadline(), std::nullopt);  // the host may wait without end
+
+    ran.clear();
+    loop.resume();
+    test::runFor(0);
+    // Each call runs once, and the timer's twenty missed firings collapse into one; in the
+    // order they fell due (the call at 1 s was scheduled before the timer's firing at 1 s).
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{
+                       {"early call", 10.75}, {"timer", 10.75}, {"late call", 10.75}}));
+    EXPECT_EQ(frames, 0);  // the frame asked for runs at the next tick, not the missed one
+    ran.clear();
+    test::runFor(RunLoop::kFrameInterval);
+    EXPECT_EQ(frames, 1);
+    test::runFor(1.0);
+    // The timer kept its phase: on the half seconds from its start.
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{{"timer", 11.0}, {"timer", 11.5}}));
+    timer->invalidate();
+    loop.removeFrameHandler(handler);
+}
+
+TEST(RunLoop, ASuspendedLoopWaitsOnTheHostOnlyForTheHostsOwnCallsAndResetEndsTheSuspension) {
+    auto& loop = RunLoop::main();
+    ScriptedEvents events;
+    bool appCall = false;
+    loop.callAfter(1.0, [&] { appCall = true; });
+    loop.suspend();
+    loop.hostCallAfter(2.0, [&] { events.onIdle = [&] { loop.stop(); }; });
+    loop.run(events);
+    EXPECT_FALSE(appCall);
+    ASSERT_EQ(events.deadlines.size(), 2u);
+    EXPECT_EQ(events.deadlines[0], test::kStart + 2.0);
+    EXPECT_EQ(events.deadlines[1], std::nullopt);
+
+    auto host = loop.hostCallAfter(1.0, [] { ADD_FAILURE() << "a cancelled host call ran"; });
+    EXPECT_TRUE(loop.cancel(host));
+    loop.reset();
+    EXPECT_FALSE(loop.isSuspended());
+    loop.callAfter(1.0, [&] { appCall = true; });
+    test::runFor(1.0);
+    EXPECT_TRUE(appCall);
+}
+
 }  // namespace
