@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/TimesReporter.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
 #include "model/Session.h"
@@ -105,28 +106,6 @@ void BM_RebuildRunningPeriod(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildRunningPeriod)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
-// Prints the figure at 3 000 periods as a ratio to the one at 300 of the same run.
-class ScalingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto small = times_.find("BM_RebuildRunningPeriod/300");
-        auto large = times_.find("BM_RebuildRunningPeriod/3000");
-        if (small != times_.end() && large != times_.end() && small->second > 0)
-            std::printf("BM_RebuildRunningPeriod: 3 000 periods / 300 periods = %.2f (goal: at most 1.5)\n",
-                        large->second / small->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +114,11 @@ int main(int argc, char** argv) {
     folder() = templ;
     fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
     benchmark::Initialize(&argc, argv);
-    ScalingReporter reporter;
+    benchsupport::TimesReporter reporter([](const benchsupport::TimesReporter::Times& times) {
+        if (auto t = benchsupport::TimesReporter::pair(times, "BM_RebuildRunningPeriod/3000", "BM_RebuildRunningPeriod/300"))
+            std::printf("BM_RebuildRunningPeriod: 3 000 periods / 300 periods = %.2f (goal: at most 1.5)\n",
+                        t->first / t->second);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     store::closeDefaultStore();

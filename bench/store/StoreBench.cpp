@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/support/TimesReporter.h"
 #include "model/Drink.h"
 #include "model/Session.h"
 #include "model/User.h"
@@ -268,29 +268,6 @@ void BM_FetchUserDrinksAfterDateSorted(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchUserDrinksAfterDateSorted)->Unit(benchmark::kMicrosecond);
 
-// Prints each store figure as a ratio to its plain SQLite baseline of the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* name : {"BM_SaveNewDrinks", "BM_OpenStore"}) {
-            auto ours = times_.find(std::string(name) + "_Store");
-            auto plain = times_.find(std::string(name) + "_PlainSqlite");
-            if (ours != times_.end() && plain != times_.end() && plain->second > 0)
-                std::printf("%s: store / plain SQLite = %.2f (goal: within 3)\n", name, ours->second / plain->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,7 +277,13 @@ int main(int argc, char** argv) {
     fnd::AppFolders::setHome(folder());
     fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Each store figure as a ratio to its plain SQLite baseline of the same run.
+    benchsupport::TimesReporter reporter([](const benchsupport::TimesReporter::Times& times) {
+        for (const char* name : {"BM_SaveNewDrinks", "BM_OpenStore"})
+            if (auto t = benchsupport::TimesReporter::pair(times, std::string(name) + "_Store",
+                                                           std::string(name) + "_PlainSqlite"))
+                std::printf("%s: store / plain SQLite = %.2f (goal: within 3)\n", name, t->first / t->second);
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     store::closeDefaultStore();
