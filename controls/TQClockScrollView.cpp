@@ -1,5 +1,6 @@
 #include "controls/TQClockScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,10 @@ constexpr float kTickHeight = 10.0f;
 constexpr float kMarkerHeight = 20.0f;
 constexpr double kFadeDuration = 0.4;
 constexpr double kTickSeconds = 60.0 * TQClockScrollView::kTickMinutes;
+// Ticks have views this far either side of the visible part of the ruler: 20 hours, far
+// more than a frame of the fastest coast moves it, and the whole of an evening's range,
+// which then never moves a tick.
+constexpr double kTickReach = 1200.0;
 
 }  // namespace
 
@@ -57,15 +62,10 @@ TQClockScrollView::TQClockScrollView(fnd::Date startDate, fnd::Date markerDate, 
     scrollView_->addSubview(containerView_);
 
     const double minutes = (endDate_ - startDate_) / 60.0;
-    tickCount_ = fnd::saturatingCast<int>(std::floor(minutes / 10 + 1));
-    const int markerTick = markerTickFor(markerDate_);
-    markerOffset_ = markerTick < 0 ? 0 : kTickMinutes * markerTick;
-    for (int k = 0; k < tickCount_; ++k) {
-        auto tick = std::make_shared<ui::View>(gfx::Rect(0, 0, kTickWidth, kTickHeight));
-        styleTick(*tick, k == markerTick);
-        setCenterX(*tick, kWidth / 2 + 10.0f * static_cast<float>(k));
-        containerView_->addSubview(tick);
-    }
+    tickCount_ = std::max(0, fnd::saturatingCast<int>(std::floor(minutes / 10 + 1)));
+    markerTick_ = markerTickFor(markerDate_);
+    markerOffset_ = markerTick_ < 0 ? 0 : kTickMinutes * markerTick_;
+    layoutTicks(static_cast<float>(markerOffset_));
 
     const float contentWidth = static_cast<float>(std::floor(minutes)) + kWidth;
     scrollView_->setContentSize(gfx::Size{contentWidth, 0});
@@ -122,16 +122,56 @@ void TQClockScrollView::styleTick(ui::View& tick, bool marker) const {
 
 void TQClockScrollView::moveMarkerToDate(fnd::Date date) {
     markerDate_ = date;
-    const int markerTick = markerTickFor(date);
-    const auto& ticks = containerView_->subviews();
-    const auto restyle = [&](int k, bool marker) {
-        if (k >= 0 && static_cast<size_t>(k) < ticks.size()) styleTick(*ticks[static_cast<size_t>(k)], marker);
+    const int oldTick = markerTick_;
+    markerTick_ = markerTickFor(date);
+    markerOffset_ = markerTick_ < 0 ? 0 : kTickMinutes * markerTick_;
+    // A tick without a view takes the right look when it comes into reach.
+    for (int k : {oldTick, markerTick_})
+        if (k >= firstTick_ && k < firstTick_ + static_cast<int>(ticks_.size()))
+            styleTick(*ticks_[static_cast<std::size_t>(k - firstTick_)], k == markerTick_);
+}
+
+void TQClockScrollView::layoutTicks(float offset) {
+    if (!containerView_) return;
+    // Tick k spans the 2 points around x 140 + 10 k.
+    const double from = offset - kTickReach, to = offset + kWidth + kTickReach;
+    const double count = tickCount_;
+    const int first = fnd::saturatingCast<int>(std::clamp(std::ceil((from - (kWidth / 2 + 1)) / 10), 0.0, count));
+    const int end = std::max(
+        first, fnd::saturatingCast<int>(std::clamp(std::floor((to - (kWidth / 2 - 1)) / 10) + 1, 0.0, count)));
+    auto spare = [this](ui::View* view) {
+        view->setHidden(true);
+        spareTicks_.push_back(view);
     };
-    // Offset 0 stands for "no marker" as well as for tick 0; tick 0 is tall only if it is one.
-    const int oldTick = markerOffset_ / kTickMinutes;
-    if (oldTick != markerTick) restyle(oldTick, false);
-    restyle(markerTick, true);
-    markerOffset_ = markerTick < 0 ? 0 : kTickMinutes * markerTick;
+    while (!ticks_.empty() && firstTick_ < first) {
+        spare(ticks_.front());
+        ticks_.pop_front();
+        ++firstTick_;
+    }
+    while (!ticks_.empty() && firstTick_ + static_cast<int>(ticks_.size()) > end) {
+        spare(ticks_.back());
+        ticks_.pop_back();
+    }
+    if (ticks_.empty()) firstTick_ = first;
+    while (firstTick_ > first) ticks_.push_front(&tickView(--firstTick_));
+    while (firstTick_ + static_cast<int>(ticks_.size()) < end)
+        ticks_.push_back(&tickView(firstTick_ + static_cast<int>(ticks_.size())));
+}
+
+ui::View& TQClockScrollView::tickView(int tick) {
+    ui::View* view = nullptr;
+    if (!spareTicks_.empty()) {
+        view = spareTicks_.back();
+        spareTicks_.pop_back();
+        view->setHidden(false);
+    } else {
+        auto made = std::make_shared<ui::View>(gfx::Rect(0, 0, kTickWidth, kTickHeight));
+        containerView_->addSubview(made);
+        view = made.get();
+    }
+    styleTick(*view, tick == markerTick_);
+    setCenterX(*view, kWidth / 2 + 10.0f * static_cast<float>(tick));
+    return *view;
 }
 
 void TQClockScrollView::resetClockViewToDate(fnd::Date date) {
@@ -229,7 +269,8 @@ void TQClockScrollView::setIndicatorValue(float value) {
     clockView_->setIndicatorValue(value);
 }
 
-void TQClockScrollView::scrollViewDidScroll(ui::ScrollView&) {
+void TQClockScrollView::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    layoutTicks(scrollView.contentOffset().x);
     scrolledToIndex(currentIndex());
     setScrollViewEditing(true);
 }

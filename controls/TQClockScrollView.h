@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "controls/ClockView.h"
 #include "platform/foundation/Date.h"
@@ -24,6 +26,10 @@ public:
 // the ruler moves a badge shows the time as "HH:mm", the ticks fade in and a red bar
 // shows the projected peak; it clicks every 4 minutes of movement once a drag has begun.
 // One taller tick marks a reference time. Always 280 × 80.
+//
+// Tick views exist only for the visible part of the ruler and a reach either side of it;
+// as the ruler moves, ticks that fall out of reach are moved to the ones that come into
+// it, so a ruler a year long costs what an evening's does.
 //
 // The start and marker dates shape the ruler only while it is built; the end date is
 // read at every step.
@@ -106,12 +112,17 @@ public:
     ui::ImageView& rightArrowView() const { return *rightArrowView_; }
     // The ruler offset of the marker tick; 0 when there is none.
     int markerOffset() const { return markerOffset_; }
+    // How many ticks the ruler has, one per 10 minutes of the range.
+    int tickCount() const { return tickCount_; }
     int playedIndex() const { return playedIndex_; }
 
 private:
     // The tick that stands for a marker date, as building chooses it, or -1 for none.
     int markerTickFor(fnd::Date markerDate) const;
     void styleTick(ui::View& tick, bool marker) const;
+    // Gives the ticks in reach of the ruler offset their views.
+    void layoutTicks(float offset);
+    ui::View& tickView(int tick);
     // Sets the chosen date and shows and reports it.
     void showSelectedDate(fnd::Date date);
 
@@ -125,6 +136,12 @@ private:
     bool muteTillEndScrollAnimation_ = true;
     bool isEditable_ = true;
     int tickCount_ = 0;
+    int markerTick_ = -1;  // none
+    // The views of the ticks from firstTick_ on, and the spare ones, hidden: all owned by
+    // the tick container, which the control holds.
+    int firstTick_ = 0;
+    std::deque<ui::View*> ticks_;
+    std::vector<ui::View*> spareTicks_;
     int markerOffset_ = 0;
     int playedIndex_ = 0;
     bool reported_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -488,6 +489,153 @@ TEST_F(Picker, OutlivedPartsAndGoneDelegatesAreHarmless) {
     phone.phone.runFor(0.5);
     ruler->setContentOffset({5, 0});
     EXPECT_EQ(ruler->contentOffset().x, 5);
+}
+
+// The ruler of a drink logged a year ago: 525 600 minutes, 52 561 ticks, opened at the
+// drink's tick near its far end.
+class LongPicker : public Picker {
+protected:
+    const fnd::Date end = localDate(2027, 1, 2, 9, 5, 30);
+    const fnd::Date start = end - 365 * 86400.0;
+    const fnd::Date drinkDate = start + 3 * 3600.0 + 125;
+
+    void buildYearOld() { build(start, drinkDate, end); }
+
+    // The ticks on show, by tick number (from where each stands).
+    std::map<int, Rect> shownTicks() const {
+        std::map<int, Rect> shown;
+        for (const auto& tick : ticks()) {
+            if (tick->isHidden()) continue;
+            const int k = static_cast<int>(std::lround((tick->frame().x() - 139) / 10));
+            EXPECT_TRUE(shown.emplace(k, tick->frame()).second) << "two views for tick " << k;
+        }
+        return shown;
+    }
+    // Every tick that the window shows at the ruler's offset stands where a ruler built
+    // whole would have it, the marker tall; and only ticks near the visible part have views.
+    void expectTicksWhereShown(const char* when) {
+        const float offset = picker->scrollView().contentOffset().x;
+        const auto shown = shownTicks();
+        const int firstSeen = static_cast<int>(std::floor((offset - 141) / 10)) + 1;
+        const int lastSeen = static_cast<int>(std::floor((offset + 280 - 139) / 10));
+        for (int k = std::max(0, firstSeen); k <= std::min(lastSeen, picker->tickCount() - 1); ++k) {
+            auto it = shown.find(k);
+            ASSERT_NE(it, shown.end()) << when << ": tick " << k << " is missing at offset " << offset;
+            const bool marker = 10 * k == picker->markerOffset();
+            EXPECT_EQ(it->second, marker ? Rect(139 + 10 * k, 30, 2, 20) : Rect(139 + 10 * k, 35, 2, 10))
+                << when << ": tick " << k;
+        }
+        for (const auto& tick : ticks()) {
+            if (tick->isHidden()) continue;
+            EXPECT_LT(std::abs(tick->frame().midX() - (offset + 140)), 1600) << when << ": a tick shown far away";
+            const bool tall = tick->frame().height() == 20;
+            EXPECT_EQ(tick->backgroundColor(), tall ? gfx::Color::white(1, 1) : gfx::Color::white(1, 0.6f)) << when;
+            EXPECT_EQ(tall, tick->frame().x() == 139 + picker->markerOffset()) << when << ": only the marker is tall";
+        }
+        EXPECT_LT(ticks().size(), 300u) << when << ": views for the ticks near the visible part only";
+    }
+};
+
+TEST_F(LongPicker, AYearOfRulerHasViewsOnlyForTheTicksNearWhatIsShown) {
+    buildYearOld();
+    EXPECT_EQ(picker->tickCount(), 52561);
+    EXPECT_EQ(picker->scrollView().contentSize(), (gfx::Size{525880, 0}));
+    EXPECT_EQ(picker->containerView().frame(), Rect(0, 0, 525880, 80));
+    // The drink at 12:07:35 a year ago; the earliest tick at or after it is 12:15:30.
+    EXPECT_EQ(picker->markerOffset(), 525410);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{525410, 0}));
+    EXPECT_EQ(picker->currentSelectedDate(), start + 3 * 3600.0 + 600);
+    EXPECT_EQ(picker->clockView().currentDate(), picker->currentSelectedDate());
+    EXPECT_TRUE(recorder->dates.empty());
+    expectTicksWhereShown("opened");
+}
+
+TEST_F(LongPicker, TicksFollowDragsCoastsTheWheelAndMovesByCode) {
+    buildYearOld();
+    picker->setClockEditingAllowed(true);
+    const float y = kTop + 40;
+
+    // A flick towards the newer end: the ruler coasts on for a while.
+    phone.phone.drag({kLeft + 40, y}, {kLeft + 260, y}, 0.15);
+    for (int i = 0; i < 20; ++i) {
+        phone.phone.runFor(0.1);
+        expectTicksWhereShown("coasting");
+        if (HasFailure()) return;
+    }
+    phone.phone.runFor(3);
+    const float rested = picker->scrollView().contentOffset().x;
+    EXPECT_LT(rested, 525410 - 400) << "the flick carried the ruler a long way";
+    expectTicksWhereShown("after the coast");
+    EXPECT_EQ(recorder->dates.back(), end - 60.0 * picker->currentIndex());
+
+    // The wheel moves it as a finger would.
+    for (int i = 0; i < 30; ++i) {
+        phone.phone.scroll(kLeft + 140, y, -25, 0);
+        phone.phone.runFor(1.0 / 60);
+    }
+    phone.phone.runFor(1);
+    EXPECT_GT(picker->scrollView().contentOffset().x, rested);
+    expectTicksWhereShown("after the wheel");
+
+    // A jump by code far across the ruler, and back to the drink's tick animated.
+    picker->scrollView().setContentOffset({300, 0});
+    expectTicksWhereShown("jumped to the newer end");
+    EXPECT_EQ(recorder->dates.back(), end - 300 * 60);
+    recorder->dates.clear();
+    picker->resetClockViewToInitialDateAnimated(true);
+    for (int i = 0; i < 6; ++i) {
+        phone.phone.runFor(0.05);
+        expectTicksWhereShown("moving back");
+    }
+    phone.phone.runFor(0.5);
+    EXPECT_EQ(picker->scrollView().contentOffset(), (gfx::Point{525410, 0}));
+    EXPECT_EQ(recorder->dates.back(), start + 3 * 3600.0 + 600);
+    expectTicksWhereShown("back at the drink");
+}
+
+TEST_F(LongPicker, AMarkerMovedOutOfReachIsTallWhenTheRulerGetsThere) {
+    buildYearOld();
+    // Far from the ticks that have views: the shown marker goes short at once.
+    picker->moveMarkerToDate(end - 300 * 60 - 30);
+    EXPECT_EQ(picker->markerOffset(), 300);
+    expectTicksWhereShown("the marker moved away");
+    for (const auto& [k, frame] : shownTicks()) EXPECT_EQ(frame.height(), 10) << k;
+    picker->scrollView().setContentOffset({200, 0});
+    expectTicksWhereShown("near the new marker");
+    EXPECT_EQ(shownTicks().at(30).height(), 20);
+
+    // And back to a time near the drink's, standing on it at once.
+    const fnd::Date restored = drinkDate + 3600;
+    picker->resetClockViewToDate(restored);
+    EXPECT_EQ(picker->markerOffset(), 525350);
+    EXPECT_EQ(picker->currentSelectedDate(), restored);
+    expectTicksWhereShown("reset to a year ago");
+    EXPECT_EQ(shownTicks().at(52535).height(), 20);
+}
+
+TEST_F(LongPicker, AMovedRulerLooksExactlyLikeOneBuiltWhole) {
+    auto picture = [&] {
+        phone.phone.runFor(0.5);  // the moving look has faded in
+        const auto& image = phone.phone.render();
+        std::vector<gfx::Color> pixels;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 280; ++x) pixels.push_back(image.pixel(kLeft + x + 0.5f, kTop + y + 0.5f));
+        return pixels;
+    };
+    // Brought from the far end to offset 305: every tick on show was moved there.
+    buildYearOld();
+    picker->scrollView().setContentOffset({305, 0});
+    const auto moved = picture();
+    picker->removeFromSuperview();
+    // An evening's ruler with the same end and no marker, built whole, at the same offset.
+    build(end - 15 * 3600, end - 20 * 3600, end);
+    ASSERT_EQ(picker->markerOffset(), 0);
+    picker->scrollView().setContentOffset({305, 0});
+    const auto whole = picture();
+    ASSERT_EQ(moved.size(), whole.size());
+    int differing = 0;
+    for (size_t i = 0; i < moved.size(); ++i) differing += !(moved[i] == whole[i]);
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
