@@ -20,6 +20,8 @@
 #include "platform/store/CoreData.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/InterfaceRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/AddDrinkController.h"
 #include "screens/DrinkController.h"
 #include "screens/InformationController.h"
 #include "screens/MyProfileController.h"
@@ -77,6 +79,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     services::setUncaughtExceptionHandler(&uncaughtExceptionHandler);
     services::Analytics::startSession(std::nullopt);
     store::setupDefaultStore();
+    // Before any screen reads the drinks.
+    AddDrinkController::discardNewDrinkLeftPendingByLastRun();
 
     tabBarController_ = newTabBarController();
     mainController_ = std::make_shared<MainController>();
@@ -124,6 +128,30 @@ void AppDelegate::saveDefaultContextIfItHasChanges() {
     if (store::defaultContext().hasChanges()) store::saveDefaultContext();
 }
 
-void AppDelegate::applicationDidEnterBackground(ui::Application&) { saveDefaultContextIfItHasChanges(); }
+AddDrinkController* AppDelegate::pendingNewDrinkEditor() const {
+    if (!tabBarController_) return nullptr;
+    for (const auto& tab : tabBarController_->viewControllers()) {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(tab.get());
+        if (!navigation) continue;
+        for (const auto& screen : navigation->viewControllers())
+            if (auto* editor = dynamic_cast<AddDrinkController*>(screen.get()); editor && editor->pendingNewDrink())
+                return editor;
+    }
+    return nullptr;
+}
 
-void AppDelegate::applicationWillTerminate(ui::Application&) { saveDefaultContextIfItHasChanges(); }
+void AppDelegate::applicationDidEnterBackground(ui::Application&) {
+    // The app may come back to the editor, so its drink is saved with the rest; its number
+    // goes to the defaults first, so that if the app is ended unasked out here the next
+    // launch throws the drink away.
+    if (AddDrinkController* editor = pendingNewDrinkEditor()) editor->rememberPendingNewDrink();
+    saveDefaultContextIfItHasChanges();
+}
+
+void AppDelegate::applicationWillTerminate(ui::Application&) {
+    // Nobody comes back to the editor now.
+    if (AddDrinkController* editor = pendingNewDrinkEditor()) editor->discardPendingNewDrink();
+    saveDefaultContextIfItHasChanges();
+    // The drink's number leaves the defaults' file only after the store has let it go.
+    fnd::UserDefaults::standard().synchronize();
+}

@@ -11,10 +11,13 @@
 #include "screens/SetInformationController.h"
 #include "shell/TabBarController.h"
 
+class AddDrinkController;
+
 // The application delegate. The platform makes it from the main interface file, which
 // also gives it the window; it makes no window of its own. At launch it builds the whole
 // screen tree; when the app goes to the background or ends it saves the object store.
-// It lives as long as the process.
+// A new drink whose editor is still open was never added: the app keeps it only while it
+// may come back to that editor. It lives as long as the process.
 class AppDelegate : public fnd::Object, public ui::ApplicationDelegate {
 public:
     // The splash starts opening this long after it is laid over the window.
@@ -52,6 +55,10 @@ public:
 
     // The class "AppDelegate" and its outlet "window", for the main interface file.
     static void registerInterfaceClasses();
+
+    // The new-drink editor on a tab's stack whose drink was neither added nor thrown
+    // away, or null.
+    AddDrinkController* pendingNewDrinkEditor() const;
 
 private:
     void presentFirstStartFlow();

@@ -12,6 +12,7 @@
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/foundation/Numbers.h"
+#include "platform/foundation/UserDefaults.h"
 #include "screens/InformationContentController.h"
 #include "platform/store/CoreData.h"
 #include "platform/ui/BarButtonItem.h"
@@ -105,7 +106,9 @@ void AddDrinkController::callCompleteBlock(std::shared_ptr<Drink> drink) {
 }
 
 void AddDrinkController::saveDefaultContextIfNeeded() {
-    if (store::defaultContext().hasChanges()) store::saveDefaultContext();
+    if (!store::defaultContext().hasChanges()) return;
+    if (pendingNewDrink()) rememberPendingNewDrink();
+    store::saveDefaultContext();
 }
 
 // ---- Interface file
@@ -375,6 +378,10 @@ void AddDrinkController::animationDidStopFinished(ui::Animation&, bool) {
 
 void AddDrinkController::addDrinkWithAnimation() {
     if (!editingDrink_) {
+        // Confirmed: from here on no launch may throw the drink away, even one after the
+        // app is killed before the save that follows.
+        newDrinkAdded_ = true;
+        forgetPendingNewDrink(drink_->objectID(), true);
         const float w = pageWidth();
         int index = 0;
         if (scrollView_ && w > 0)
@@ -431,11 +438,10 @@ void AddDrinkController::popController() {
 void AddDrinkController::backButtonPushed(fnd::Object* sender) {
     if (!editingDrink_) {
         // The new drink is thrown away.
-        std::shared_ptr<User> user = drink_->user();
-        const fnd::Date date = drink_->date().value_or(fnd::Date::now());
-        store::deleteObject(drink_);
-        BACCalculator::updateSessionsUsingDrinkAlterationDate(user, date);
+        discardPendingNewDrink();
         saveDefaultContextIfNeeded();
+        // Its number leaves the defaults' file only once the store no longer holds it.
+        fnd::UserDefaults::standard().synchronize();
         if (ui::NavigationController* navigation = navigationController()) navigation->popViewControllerAnimated(true);
         playEffectVolume("avbryt.caf", 0.1f);
         return;

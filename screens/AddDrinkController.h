@@ -125,6 +125,28 @@ public:
     // The dictionary stored for a type, or none (also for a type outside 0 to 4).
     static std::optional<fnd::Value::Dictionary> savedDefaultValuesForType(int type);
 
+    // ---- A new drink not yet added (AddDrinkControllerPending.cpp)
+    // A new drink is in the store from the moment its editor opens, so that the peaks can
+    // count it, yet until Done adds it the user has not kept it. Any save that stores it
+    // first writes its number under this key (synchronised); adding it or throwing it away
+    // takes the number out again. A launch that finds the number throws the drink away:
+    // the app was ended unasked before the drink was added.
+    static constexpr const char* kPendingNewDrinkKey = "kPendingNewDrinkKey";
+    // The new drink on the screen until Done adds it or it is thrown away; null for an
+    // existing drink and after either.
+    std::shared_ptr<Drink> pendingNewDrink() const;
+    // Writes the pending drink's number under the key and synchronises the defaults.
+    void rememberPendingNewDrink();
+    // Throws the pending drink away as the abort button does (deleted, its period's
+    // sessions rebuilt from its date) and takes its number out of the defaults, which the
+    // caller synchronises once the deletion is saved. Saves nothing and leaves the screen
+    // as it is: for an app that ends with the editor open.
+    void discardPendingNewDrink();
+    // At launch, before anything reads the drinks: the drink whose number is under the
+    // key, if the store still holds it, is deleted, its period's sessions are rebuilt and
+    // the store is saved, with one log line; then the key is forgotten.
+    static void discardNewDrinkLeftPendingByLastRun();
+
     // ---- Body (AddDrinkControllerBody.cpp)
     // Positions the carousel (and the rulers) when the screen comes into view.
     void setupView();
@@ -220,7 +242,11 @@ private:
     void setIndicatorValue(float peak);
     // The carousel's page width; 0 without a carousel.
     float pageWidth() const;
-    static void saveDefaultContextIfNeeded();
+    // A pending new drink's number goes to the defaults before the store is saved.
+    void saveDefaultContextIfNeeded();
+    // Takes a drink's number out of the defaults, if it is the one there, and then
+    // synchronises when asked.
+    static void forgetPendingNewDrink(std::int64_t drinkID, bool synchronize);
     std::shared_ptr<ui::Button> makeBarButton(gfx::Rect frame, const char* image, bool insetImage);
 
     std::shared_ptr<Drink> drink_;
@@ -231,6 +257,8 @@ private:
     bool hasSetViewInEditMode_ = false;
     bool isInHistoryMode_ = false;
     bool firstViewTime_ = true;
+    // Done has added the new drink: it is the user's now.
+    bool newDrinkAdded_ = false;
     OriginalValues originalValuesForDrink_;
 
     std::shared_ptr<ui::Button> backButton_, editButton_, abortButton_;

@@ -11,11 +11,13 @@
 #include "kit/ViewController.h"
 #include "model/Drink.h"
 #include "model/User.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/UncaughtException.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/AddDrinkController.h"
 #include "screens/DrinkController.h"
 #include "screens/InformationController.h"
 #include "screens/MyProfileController.h"
@@ -329,6 +331,51 @@ INSTANTIATE_TEST_SUITE_P(Leaving, Saving, ::testing::Values(Leaving::Background,
                          [](const auto& info) {
                              return info.param == Leaving::Background ? "Background" : "Terminate";
                          });
+
+// ---- A new drink left on its editor by the last run
+
+// A drink saved by an earlier run, and something under the key that marks a new drink that
+// was never added, which names no drink of the store.
+struct LeftPendingCase {
+    const char* name;
+    // What the key holds, from the saved drink's number.
+    fnd::Value (*value)(std::int64_t savedDrink);
+    size_t logLines;
+};
+
+class LeftPending : public Launch, public ::testing::WithParamInterface<LeftPendingCase> {};
+
+TEST_P(LeftPending, AKeyThatNamesNoDrinkOfTheStoreTouchesNoneAndIsForgotten) {
+    store::setupDefaultStore();
+    auto drink = store::createEntity<Drink>();
+    drink->setType(2);
+    drink->setAmount(15.0f);
+    drink->setDate(test::kStart - 600);
+    store::saveDefaultContext();
+    auto& defaults = fnd::UserDefaults::standard();
+    defaults.setObject(AddDrinkController::kPendingNewDrinkKey, GetParam().value(drink->objectID()));
+    defaults.synchronize();
+    store::closeDefaultStore();
+    fnd::UserDefaults::resetStandardForTesting();
+
+    fnd::LogCapture log;
+    launch();
+    EXPECT_EQ(log.matching(AddDrinkController::kPendingNewDrinkKey).size(), GetParam().logLines);
+    auto drinks = store::findAll<Drink>();
+    ASSERT_EQ(drinks.size(), 1u);
+    EXPECT_EQ(drinks[0]->amount(), 15.0f);
+    fnd::UserDefaults onDisk(fnd::UserDefaults::standard().path());
+    EXPECT_FALSE(onDisk.objectForKey(AddDrinkController::kPendingNewDrinkKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Key, LeftPending,
+    ::testing::Values(
+        LeftPendingCase{"NumberOfNoDrink", [](std::int64_t id) { return fnd::Value(id + 1000); }, 0},
+        LeftPendingCase{"Text", [](std::int64_t id) { return fnd::Value(std::to_string(id)); }, 1},
+        LeftPendingCase{"Double", [](std::int64_t id) { return fnd::Value(static_cast<double>(id)); }, 1},
+        LeftPendingCase{"Dictionary", [](std::int64_t) { return fnd::Value(fnd::Value::Dictionary{}); }, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Uncaught exceptions
 

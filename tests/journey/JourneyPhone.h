@@ -152,12 +152,17 @@ protected:
     static gfx::Color counterColor(DrinkController& screen) {
         return screen.promilleLabelView()->textLayer()->foregroundColor();
     }
-    // The times under the items of a drink strip, left to right.
+    // The times under the items of a drink strip, left to right. An item's own tag is its
+    // place in the strip, so the third item carries the time label's tag itself: the label
+    // is looked for among its parts.
     static std::vector<std::string> stripTimes(TQDrinkScrollView& strip) {
         std::vector<std::string> times;
         for (auto& item : strip.drinksArray())
-            if (auto* label = dynamic_cast<ui::Label*>(item->viewWithTag(TQDrinkScrollView::kTimeLabelTag)))
-                times.push_back(label->text());
+            for (auto& part : item->subviews())
+                if (auto* label = dynamic_cast<ui::Label*>(part->viewWithTag(TQDrinkScrollView::kTimeLabelTag))) {
+                    times.push_back(label->text());
+                    break;
+                }
         return times;
     }
     static std::string clockText(fnd::Date date) {
