@@ -42,6 +42,11 @@ fs::path makeFreshHome() {
     return p;
 }
 
+std::string programLeakSuppressions() {
+    const fs::path file = fs::path(NYKTER_SOURCE_RESOURCES).parent_path() / "tests" / "lsan.supp";
+    return "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" + file.string() + ":print_suppressions=0}\"";
+}
+
 void ScopedEnvironment::set(const char* name, const char* value) {
     if (!saved_.count(name)) {
         const char* old = std::getenv(name);

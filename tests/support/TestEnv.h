@@ -29,6 +29,12 @@ fnd::Date localDate(int year, int month, int day, int hour, int minute, int seco
 // A fresh, empty home folder for tests that reopen stores or defaults from scratch.
 std::filesystem::path makeFreshHome();
 
+// For a program that a test starts through the shell: the assignment that gives it the
+// leak suppressions when it is a sanitizer build ("LSAN_OPTIONS=…"). The test programs
+// carry theirs compiled in; a program only finds them in its environment. Any that the
+// caller set already (scripts/test.sh does) stand.
+std::string programLeakSuppressions();
+
 // Sets environment variables for one test and puts every one back when it goes.
 class ScopedEnvironment {
 public:

@@ -30,19 +30,11 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The leak suppressions for the program when it is a sanitizer build: the test programs
-// carry theirs compiled in, the program only finds them in its environment. Any that the
-// caller set already (scripts/test.sh does) stand.
-std::string leakSuppressions() {
-    const fs::path file = fs::path(NYKTER_SOURCE_RESOURCES).parent_path() / "tests" / "lsan.supp";
-    return "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" + file.string() + ":print_suppressions=0}\"";
-}
-
 // Each test process starts its search for a free display number at its own place, so
 // that test programs running side by side do not race for the same one.
 std::string underXvfb(const std::string& arguments) {
     return "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 20000) + " env SDL_VIDEODRIVER=x11 " +
-           leakSuppressions() + " '" + std::string(kProgram) + "' --home '" +
+           test::programLeakSuppressions() + " '" + std::string(kProgram) + "' --home '" +
            test::home().string() + "' " + arguments + " >/dev/null 2>&1";
 }
 
