@@ -515,15 +515,24 @@ TEST(Render, AFadingViewShowsTheSamePixelsWithOrWithoutSubviews) {
     auto scaled = coloured({200.5f, 250.5f, 50, 50}, gfx::Color::rgb(0, 1, 0));
     scaled->setTransform(gfx::AffineTransform::makeScale(0.73f, 1.31f));
     scaled->setAlpha(0.25f);
-    const std::vector<std::shared_ptr<View>> fading{spill, turned, label, scaled};
-    for (auto& v : fading) screen.window->addSubview(v);
+    // And one inside a fading, moved parent, as a label in a fading screen part.
+    auto parent = coloured({40.5f, 320.25f, 200, 100}, gfx::Color::rgb(0.1f, 0.1f, 0.1f));
+    parent->setAlpha(0.8f);
+    parent->setTransform(gfx::AffineTransform::makeTranslation(3.3f, -7.6f));
+    auto inner = coloured({20.2f, 30.6f, 90, 40}, gfx::Color::rgb(1, 0.3f, 0.3f));
+    inner->setAlpha(0.45f);
+    parent->addSubview(inner);
+    const std::vector<std::shared_ptr<View>> fading{spill, turned, label, scaled, inner};
+    for (auto& v : std::vector<std::shared_ptr<View>>{spill, turned, label, scaled, parent})
+        screen.window->addSubview(v);
 
     auto pixels = [&] {
         screen.render();
         cairo_surface_t* s = screen.surface();
         cairo_surface_flush(s);
         const unsigned char* data = cairo_image_surface_get_data(s);
-        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+        const int bytes = cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s);
+        return std::vector<unsigned char>(data, data + bytes);
     };
     const auto asLeaves = pixels();
     EXPECT_TRUE(near(screen.pixel(27, 38), 1 * 0.37f + 0.2f * 0.63f, 0.5f * 0.37f + 0.6f * 0.63f, 0.9f * 0.63f))
