@@ -10,10 +10,11 @@ TableViewController::~TableViewController() { tableView_.reset(); }
 
 void TableViewController::setEditing(bool editing) { setEditingAnimated(editing, false); }
 
-void TableViewController::setEditingAnimated(bool editing, bool /*animated*/) {
+void TableViewController::setEditingAnimated(bool editing, bool animated) {
     editing_ = editing;
-    // The platform's table has no editing mode of its own to pass the state to.
-    if (isViewLoaded()) updateNavigationItemsForCurrentEditState();
+    if (!isViewLoaded()) return;
+    if (tableView_) tableView_->setEditingAnimated(editing, animated);
+    updateNavigationItemsForCurrentEditState();
 }
 
 void TableViewController::toggleEditing(fnd::Object*) { setEditingAnimated(!editing_, false); }
@@ -33,6 +34,7 @@ void TableViewController::loadView() {
     table->setDataSource(self);
     table->setTableDelegate(self);
     table->setBackgroundColor(gfx::Color::clear());
+    table->setEditing(editing_);
     if (tableViewStyle_ == 1) table->setSeparatorColor(gfx::Color::white(0.4f, 1.0f));
     table->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     table->setFrame(view()->bounds());

@@ -34,6 +34,13 @@ void TableView::setSeparatorColor(gfx::Color color) {
     for (auto& [ip, cell] : visible_) styleCell(*cell);
 }
 
+void TableView::setEditingAnimated(bool editing, bool animated) {
+    editing_ = editing;
+    auto keep = visible_;  // a cell told of it may make the table change what it shows
+    for (auto& [ip, cell] : keep)
+        if (cell->isEditing() != editing) cell->setEditingAnimated(editing, animated);
+}
+
 void TableView::styleCell(TableViewCell& cell) const {
     cell.separator().setHidden(separatorStyle_ == TableViewCellSeparatorStyle::None);
     cell.separator().setBackgroundColor(separatorColor_);
@@ -159,6 +166,7 @@ void TableView::tileCells() {
             cell->setFrame(r);
             styleCell(*cell);
             cell->setSelected(selected_ && *selected_ == ip);
+            if (cell->isEditing() != editing_) cell->setEditingAnimated(editing_, false);
             if (auto d = tableDelegate()) d->tableViewWillDisplayCellForRowAtIndexPath(*this, *cell, ip);
             insertSubviewAtIndex(cell, 0);
             visible_[ip] = cell;

@@ -45,7 +45,8 @@ public:
 // Rows of cells in sections, scrolling vertically (the original's UITableView). Cells are
 // asked of the data source only for the rows in view; cells that leave the view go to a
 // queue by reuse identifier. A tap on a row selects it (the cell hears setSelected) and
-// tells the delegate; reloadData clears the selection.
+// tells the delegate; reloadData clears the selection. The table's editing state goes to
+// every cell it shows, also to those that come into view later.
 class TableView : public ScrollView {
 public:
     static constexpr float kDefaultRowHeight = 44.0f;
@@ -71,6 +72,9 @@ public:
     void setSeparatorColor(gfx::Color color);
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { setEditingAnimated(editing, false); }
+    void setEditingAnimated(bool editing, bool animated);
 
     View* tableHeaderView() const { return header_.get(); }
     void setTableHeaderView(std::shared_ptr<View> view);
@@ -115,6 +119,7 @@ private:
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     gfx::Color separatorColor_ = gfx::Color::white(0.88f);
     bool allowsSelection_ = true;
+    bool editing_ = false;
     std::shared_ptr<View> header_, footer_;
     std::vector<Section> sections_;
     float rowsBottom_ = 0;

@@ -102,6 +102,8 @@ void TableViewCell::setHighlightedAnimated(bool highlighted, bool animated) {
     showSelection(selected_ || highlighted_, animated);
 }
 
+void TableViewCell::setEditingAnimated(bool editing, bool) { editing_ = editing; }
+
 void TableViewCell::prepareForReuse() {
     selected_ = highlighted_ = false;
     showSelection(false, false);

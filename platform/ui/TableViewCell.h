@@ -48,6 +48,12 @@ public:
     // The view shown behind the content while selected (null for selection style none).
     View* selectionView() const { return selection_.get(); }
 
+    // The table's editing state, given to each cell it shows. A cell shows no controls of
+    // its own for it; a subclass may change its look.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing) { setEditingAnimated(editing, false); }
+    virtual void setEditingAnimated(bool editing, bool animated);
+
     // The line at the bottom, set by the table.
     View& separator() const { return *separator_; }
 
@@ -67,7 +73,7 @@ private:
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<View> accessoryView_;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
-    bool selected_ = false, highlighted_ = false;
+    bool selected_ = false, highlighted_ = false, editing_ = false;
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;

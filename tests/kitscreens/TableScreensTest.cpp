@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kit/DemoLoadingViewController.h"
@@ -106,6 +107,69 @@ TEST(TableScreen, LeavingTheScreenEndsEditingAndComingBackClearsTheSelection) {
     phone.nav->popViewControllerAnimated(true);
     phone.host.runFor(0.5);
     EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), std::nullopt);
+}
+
+// A cell that notes every editing state it is given: (editing, animated).
+class EditingCell : public ui::TableViewCell {
+public:
+    using TableViewCell::TableViewCell;
+    std::vector<std::pair<bool, bool>> heard;
+    void setEditingAnimated(bool editing, bool animated) override {
+        heard.emplace_back(editing, animated);
+        TableViewCell::setEditingAnimated(editing, animated);
+    }
+};
+
+// More rows than the screen shows, in reused cells of that kind.
+class ManyRows : public ThreeRows {
+public:
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 30; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath) override {
+        if (auto reused = table.dequeueReusableCellWithIdentifier("Row")) return reused;
+        return std::make_shared<EditingCell>(ui::TableViewCellStyle::Default, "Row");
+    }
+};
+
+TEST(TableScreen, TheTableAndEveryCellItShowsTakeTheScreensEditingState) {
+    auto screen = std::make_shared<ManyRows>();
+    screen->setEditing(true);  // before the view loads
+    Phone phone(screen);
+    auto table = screen->tableView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isEditing());
+    const auto cells = [&] {
+        std::vector<EditingCell*> out;
+        for (auto* cell : table->visibleCells()) out.push_back(dynamic_cast<EditingCell*>(cell));
+        return out;
+    };
+    ASSERT_GT(cells().size(), 5u);
+    for (auto* cell : cells()) {
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isEditing());
+        EXPECT_EQ(cell->heard, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    }
+
+    // Switched by the screen, animated or not, the flag reaches each cell as given.
+    screen->toggleEditingAnimated(nullptr);
+    EXPECT_FALSE(table->isEditing());
+    for (auto* cell : cells()) EXPECT_EQ(cell->heard.back(), (std::pair<bool, bool>{false, true}));
+    screen->setEditing(true);
+    for (auto* cell : cells()) EXPECT_EQ(cell->heard.back(), (std::pair<bool, bool>{true, false}));
+
+    // Rows scrolled into view, reused cells among them, show the table's state too.
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 29}), nullptr);
+    for (auto* cell : cells()) EXPECT_TRUE(cell->isEditing());
+    screen->setEditing(false);
+    table->setContentOffset({0, 0});
+    for (auto* cell : cells()) EXPECT_FALSE(cell->isEditing());
+
+    // Leaving the screen ends editing for the table and its cells, animated as the push is.
+    screen->setEditing(true);
+    phone.nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), true);
+    EXPECT_FALSE(table->isEditing());
+    for (auto* cell : cells()) EXPECT_EQ(cell->heard.back(), (std::pair<bool, bool>{false, true}));
+    phone.host.runFor(0.5);
 }
 
 class DemoScreen : public ::testing::Test {
