@@ -162,11 +162,13 @@ void Desktop::handleEvent(const SDL_Event& event) {
             float x = event.wheel.preciseX, y = event.wheel.preciseY;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) x = -x, y = -y;
             // The wheel moves the content as a finger would: turned away from the user it
-            // brings down what lies above.
-            gfx::Point at = window_->screenPoint(event.wheel.mouseX, event.wheel.mouseY);
+            // brings down what lies above. A touchpad's small strokes keep their fractions.
+            // Each event goes to the scroll view under the mouse, which ends the drag they
+            // make once they pause: SDL tells no touchpad stroke's start or end.
+            const float mx = static_cast<float>(event.wheel.mouseX), my = static_cast<float>(event.wheel.mouseY);
+            gfx::Point at = window_->screenPoint(mx, my);
             float step = kWheelStep * static_cast<float>(window_->scale());
-            gfx::Point moved = window_->screenPoint(event.wheel.mouseX - fnd::saturatingCast<int>(x * step),
-                                                    event.wheel.mouseY + fnd::saturatingCast<int>(y * step));
+            gfx::Point moved = window_->screenPoint(mx - x * step, my + y * step);
             driver_.scroll(at, moved.x - at.x, moved.y - at.y);
             break;
         }

@@ -183,9 +183,8 @@ bool DesktopWindow::saveScreenshot(const std::filesystem::path& path) {
     return ok;
 }
 
-gfx::Point DesktopWindow::screenPoint(int windowX, int windowY) const {
-    gfx::Point p{static_cast<float>(windowX) / static_cast<float>(scale_),
-                 static_cast<float>(windowY) / static_cast<float>(scale_)};
+gfx::Point DesktopWindow::screenPoint(float windowX, float windowY) const {
+    gfx::Point p{windowX / static_cast<float>(scale_), windowY / static_cast<float>(scale_)};
     return frame_.screenPoint(p);
 }
 

@@ -53,7 +53,7 @@ public:
     bool saveScreenshot(const std::filesystem::path& path);
 
     // A mouse position (window pixels) as a point on the phone's screen.
-    gfx::Point screenPoint(int windowX, int windowY) const;
+    gfx::Point screenPoint(float windowX, float windowY) const;
 
 private:
     void draw();

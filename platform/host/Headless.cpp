@@ -81,6 +81,21 @@ void Headless::touchCancel() { driver_.touch(ui::TouchPhase::Cancelled, {0, 0});
 
 bool Headless::scroll(float x, float y, float dx, float dy) { return driver_.scroll({x, y}, dx, dy); }
 
+void Headless::wheel(gfx::Point at, float dx, float dy, int turns, double seconds) {
+    turns = std::max(1, turns);
+    const double gap = turns > 1 ? std::max(0.0, seconds) / (turns - 1) : 0.0;
+    // Each turn's share from the running totals, so that the turns add up to (dx, dy) exactly.
+    gfx::Point done{0, 0};
+    for (int i = 1; i <= turns; ++i) {
+        if (i > 1) runFor(gap);
+        const float f = static_cast<float>(i) / static_cast<float>(turns);
+        const gfx::Point total{dx * f, dy * f};
+        driver_.scroll(at, total.x - done.x, total.y - done.y);
+        done = total;
+    }
+    runFor(0);
+}
+
 void Headless::turn(ui::DeviceOrientation orientation) { driver_.turn(orientation); }
 
 void Headless::pressHome() { driver_.pressHome(); }

@@ -64,6 +64,11 @@ public:
     // The mouse wheel over a point: dx, dy in points that the content moves, as under a
     // dragging finger.
     bool scroll(float x, float y, float dx, float dy);
+    // A turn of the wheel, or a stroke on the touchpad, over a point: `turns` wheel events
+    // that together move the content by (dx, dy), evenly over `seconds`. A scroll view ends
+    // the drag they make once the wheel has been still for ui::ScrollView::kWheelPause, so
+    // let the clock run past that.
+    void wheel(gfx::Point at, float dx, float dy, int turns = 1, double seconds = 0);
 
     // ---- The phone
     void turn(ui::DeviceOrientation orientation);

@@ -28,6 +28,8 @@ public:
     void interceptTouchesBegan(const TouchSet& touches, const Event&) override {
         ScrollView* sv = scrollView();
         if (!sv || touches.empty()) return;
+        // The finger takes over from the wheel: its drag ends first, as if the wheel had paused.
+        sv->endWheelDrag();
         touch_ = touches.front();
         dragging_ = false;
         stoppedMotion_ = false;
@@ -152,6 +154,7 @@ ScrollView::ScrollView(gfx::Rect frame) : View(frame), pan_(std::make_shared<Pan
 
 ScrollView::~ScrollView() {
     if (frameHandler_) fnd::RunLoop::main().removeFrameHandler(frameHandler_);
+    if (wheelPause_) fnd::RunLoop::main().cancel(wheelPause_);
 }
 
 bool ScrollView::touchStoppedMotion() const { return pan_->stoppedMotion(); }
@@ -266,15 +269,55 @@ void ScrollView::stopMotion(bool report) {
 
 bool ScrollView::scrollWheel(float dx, float dy) {
     if (!scrollEnabled_) return View::scrollWheel(dx, dy);
+    // A finger holds the content; the wheel does not pull it away.
+    if (tracking_) return true;
     syncPhysics();
-    gfx::Point o = contentOffset();
-    gfx::Point mn = physics_.minOffset(), mx = physics_.maxOffset();
-    gfx::Point next = o;
-    if (physics_.scrollsHorizontally()) next.x = std::clamp(o.x - dx, mn.x, mx.x);
-    if (physics_.scrollsVertically()) next.y = std::clamp(o.y - dy, mn.y, mx.y);
-    if (next == o) return View::scrollWheel(dx, dy);
-    setContentOffset(next);
+    const auto moved = [&] {
+        gfx::Point o = contentOffset();
+        gfx::Point mn = physics_.minOffset(), mx = physics_.maxOffset();
+        gfx::Point next = o;
+        if (physics_.scrollsHorizontally()) next.x = std::clamp(o.x - dx, mn.x, mx.x);
+        if (physics_.scrollsVertically()) next.y = std::clamp(o.y - dy, mn.y, mx.y);
+        return next;
+    };
+    if (moved() == contentOffset()) return View::scrollWheel(dx, dy);
+    auto keep = sharedAs<ScrollView>();
+    if (!wheelDragging_) {
+        // The first turn is a finger landing and setting off: a moving view stops first.
+        if (physics_.isMoving()) stopMotion(true);
+        physics_.beginDrag(contentOffset(), {}, fnd::Date::now().timeIntervalSinceReferenceDate());
+        wheelDragging_ = true;
+        if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+        if (!wheelDragging_) return true;  // a finger put down meanwhile ended it
+    }
+    auto& loop = fnd::RunLoop::main();
+    loop.cancel(wheelPause_);
+    std::weak_ptr<ScrollView> weak = keep;
+    wheelPause_ = loop.callAfter(kWheelPause, [weak] {
+        if (auto self = weak.lock()) self->endWheelDrag();
+    });
+    applyOffset(moved());
     return true;
+}
+
+void ScrollView::endWheelDrag() {
+    if (!wheelDragging_) return;
+    wheelDragging_ = false;
+    fnd::RunLoop::main().cancel(wheelPause_);
+    wheelPause_ = 0;
+    if (physics_.mode() != ScrollPhysics::Mode::Dragging) return;
+    auto keep = sharedAs<ScrollView>();
+    syncPhysics();
+    // Without velocity: the content rests where it stands, or snaps onto its page.
+    const bool snaps = physics_.endDrag(fnd::Date::now().timeIntervalSinceReferenceDate());
+    if (auto d = delegate()) d->scrollViewDidEndDraggingWillDecelerate(*this, true);
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    if (snaps) {
+        startFrames();
+        return;
+    }
+    hideIndicators();
+    if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }
 
 void ScrollView::updateIndicators() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScrollPhysics.h"
 #include "platform/ui/View.h"
 
@@ -35,11 +36,22 @@ public:
 // foreground does not move on in frames: the bounce or page snap that follows it ends at
 // once, with its did-scroll and did-end-decelerating, before the app saves. Of two nested scroll views the one whose axis
 // matches the finger's direction takes the drag.
+//
+// The wheel and the touchpad are a finger by other means: the first turn that moves the
+// content begins a drag (a moving view stops first, as under a finger), each turn moves
+// the content within its edges, and once the wheel has been still for kWheelPause the drag
+// ends without velocity: scrollViewDidEndDraggingWillDecelerate (decelerating), then
+// scrollViewWillBeginDecelerating, the page snap where paging is on, and
+// scrollViewDidEndDecelerating. It always comes to rest that way, also where it stands
+// already, so whatever acts when the content rests acts after the wheel as well. A turn
+// that cannot move the content goes on to the superview.
 class ScrollView : public View {
 public:
     static constexpr float kDragSlop = 10.0f;
     static constexpr fnd::TimeInterval kContentTouchDelay = 0.15;
     static constexpr float kIndicatorThickness = 3.0f;
+    // How long the wheel stays still before its drag ends.
+    static constexpr fnd::TimeInterval kWheelPause = 0.15;
 
     explicit ScrollView(gfx::Rect frame = {});
     ~ScrollView() override;
@@ -106,6 +118,7 @@ private:
     void stopMotion(bool report);
     void updateIndicators();
     void hideIndicators();
+    void endWheelDrag();
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     gfx::Size contentSize_;
@@ -115,6 +128,8 @@ private:
     bool tracking_ = false;
     ScrollPhysics physics_;
     int frameHandler_ = 0;
+    bool wheelDragging_ = false;
+    fnd::RunLoop::CallId wheelPause_ = 0;
     std::shared_ptr<Pan> pan_;
     std::shared_ptr<View> hIndicator_, vIndicator_;
 };

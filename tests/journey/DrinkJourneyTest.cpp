@@ -90,6 +90,36 @@ TEST_F(DrinkJourney, ADrinkChosenInTheEditorLandsOnTheStripCountsInTheCounterAnd
     expectCounterMatchesModel();
 }
 
+TEST_F(DrinkJourney, ASidewaysStrokeOfTheTouchpadOverTheCarouselChoosesTheWineThatDoneStores) {
+    auto drink = addDrinkThroughEditor([&](AddDrinkController& editor) {
+        // Most of a page in small steps: the carousel comes to rest on the wine.
+        phone().wheel({160, 120}, -250, 0, 25, 0.4);
+        phone().runFor(1.5);
+        EXPECT_EQ(editor.scrollView()->contentOffset().x, 640.0f);
+        EXPECT_EQ(editor.drinkTypeLabel()->text(), "VIN");
+        EXPECT_EQ(rulerText(*editor.amountSelectionView()), "15 cl");
+        EXPECT_EQ(rulerText(*editor.procentSelectionView()), "12,0 %");
+        // Two notches of the wheel on the amount ruler: 2 cl less.
+        const gfx::Rect ruler = host::Headless::screenFrame(*editor.amountSelectionView());
+        phone().wheel({ruler.midX(), ruler.midY()}, -20, 0, 2, 0.1);
+        phone().runFor(1.0);
+        EXPECT_EQ(rulerText(*editor.amountSelectionView()), "13 cl");
+    });
+    ASSERT_NE(drink, nullptr);
+    EXPECT_EQ(drink->type(), 2);
+
+    phone().pressHome();
+    relaunch();
+    auto stored = store::findAll<Drink>();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->type(), 2);
+    EXPECT_EQ(stored[0]->amount(), 13.0f);
+    EXPECT_EQ(stored[0]->alcoholContent(), 0.12f);
+    drinks = top<DrinkController>();
+    ASSERT_NE(drinks, nullptr);
+    expectCounterMatchesModel();
+}
+
 TEST_F(DrinkJourney, ADrinkOpenedFromTheStripIsChangedInEditModeAndLaterDeleted) {
     auto drink = addDrinkThroughEditor();
     ASSERT_NE(drink, nullptr);

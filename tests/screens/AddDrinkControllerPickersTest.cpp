@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -21,6 +22,53 @@ using editortest::Plays;
 
 // The middle of the carousel on the screen.
 constexpr float kCarouselY = kContentTop + 75;
+
+// Stands between a control and its inner scroll view: notes each delegate call (did-scroll
+// once for a run of them), then hands it on.
+class DelegateTap : public ui::ScrollViewDelegate {
+public:
+    std::weak_ptr<ui::ScrollViewDelegate> to;
+    std::vector<std::string> calls;
+
+    // The calls other than did-scroll, in order: a finger's flick coasts, reporting as it goes,
+    // where the wheel leaves the content at rest.
+    std::vector<std::string> others() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c != "scroll") out.push_back(c);
+        return out;
+    }
+    static std::shared_ptr<DelegateTap> between(ui::ScrollView& scrollView) {
+        auto tap = std::make_shared<DelegateTap>();
+        tap->to = scrollView.delegate();
+        scrollView.setDelegate(tap);
+        return tap;
+    }
+    void scrollViewDidScroll(ui::ScrollView& s) override {
+        if (calls.empty() || calls.back() != "scroll") calls.push_back("scroll");
+        if (auto d = to.lock()) d->scrollViewDidScroll(s);
+    }
+    void scrollViewWillBeginDragging(ui::ScrollView& s) override {
+        calls.push_back("willBeginDragging");
+        if (auto d = to.lock()) d->scrollViewWillBeginDragging(s);
+    }
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& s, bool decelerate) override {
+        calls.push_back(decelerate ? "didEndDragging(decelerate)" : "didEndDragging");
+        if (auto d = to.lock()) d->scrollViewDidEndDraggingWillDecelerate(s, decelerate);
+    }
+    void scrollViewWillBeginDecelerating(ui::ScrollView& s) override {
+        calls.push_back("willBeginDecelerating");
+        if (auto d = to.lock()) d->scrollViewWillBeginDecelerating(s);
+    }
+    void scrollViewDidEndDecelerating(ui::ScrollView& s) override {
+        calls.push_back("didEndDecelerating");
+        if (auto d = to.lock()) d->scrollViewDidEndDecelerating(s);
+    }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView& s) override {
+        calls.push_back("didEndScrollingAnimation");
+        if (auto d = to.lock()) d->scrollViewDidEndScrollingAnimation(s);
+    }
+};
 
 class EditorPickers : public editortest::EditorTest {
 protected:
@@ -181,6 +229,74 @@ TEST_F(EditorPickers, QuickTapsWhileTheCarouselMovesAlwaysComeToRestOnAPageWhose
         EXPECT_EQ(rulerValue(*editor->procentSelectionView()), defaults->tenths);
         nav->popViewControllerAnimated(false);
         host.runFor(0.1);
+    }
+}
+
+TEST_F(EditorPickers, TheWheelMovesEachPickerWithTheDelegateCallsOfAShortDragAndTheEditorActsOnItsEnd) {
+    // For each control: where it lies, its scroll view, and what the user sees once its move
+    // has ended. A short flick of the finger and a turn of the wheel each move it left.
+    struct Case {
+        const char* name;
+        std::function<ui::ScrollView&(AddDrinkController&)> scrollView;
+        float flick;   // points the finger moves in 0.1 s
+        float wheel;   // points the wheel moves the content, in three turns
+        std::function<void()> atRest;
+    };
+    const Case cases[] = {
+        {"the type carousel", [](AddDrinkController& e) -> ui::ScrollView& { return *e.scrollView(); }, -100, -200,
+         [this] {
+             // The next page, wine, with its sound, its title and its values.
+             EXPECT_EQ(carouselOffset(), 640.0f);
+             EXPECT_EQ(editor->drink()->type(), 2);
+             EXPECT_EQ(title(), "VIN");
+             EXPECT_EQ(heard("glas.caf"), 1);
+             EXPECT_EQ(editor->drink()->amount(), 15.0f);
+             EXPECT_FLOAT_EQ(*editor->drink()->alcoholContent(), 0.12f);
+         }},
+        {"the amount ruler",
+         [](AddDrinkController& e) -> ui::ScrollView& { return *e.amountSelectionView()->scrollView(); }, -60, -60,
+         [this] {
+             EXPECT_LT(rulerValue(*editor->amountSelectionView()), 40);
+             EXPECT_EQ(editor->drink()->amount(), static_cast<float>(rulerValue(*editor->amountSelectionView())));
+             EXPECT_GT(heard("klick.caf"), 0);
+         }},
+        {"the time picker", [](AddDrinkController& e) -> ui::ScrollView& { return e.clockView()->scrollView(); },
+         -40, -40,
+         [this] {
+             // Back in its resting look: no badge, no ticks, the arrows shown.
+             auto& clock = *editor->clockView();
+             EXPECT_EQ(clock.badgeView().alpha(), 0.0f);
+             EXPECT_EQ(clock.containerView().alpha(), 0.0f);
+             EXPECT_EQ(clock.leftArrowView().alpha(), 1.0f);
+             EXPECT_EQ(editor->drink()->date(), clock.currentSelectedDate());
+             EXPECT_LT(*editor->drink()->date(), test::kStart);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> byFinger, byWheel;
+        for (bool wheel : {false, true}) {
+            SCOPED_TRACE(wheel ? "wheel" : "finger");
+            open();
+            host.runFor(3.0);
+            sounds.clear();
+            ui::ScrollView& scrollView = c.scrollView(*editor);
+            auto tap = DelegateTap::between(scrollView);
+            const gfx::Rect frame = host::Headless::screenFrame(scrollView);
+            const gfx::Point middle{frame.midX(), frame.midY()};
+            if (wheel)
+                host.wheel(middle, c.wheel, 0, 3, 0.1);
+            else
+                host.drag(middle, {middle.x + c.flick, middle.y}, 0.1);
+            host.runFor(4.0);
+            (wheel ? byWheel : byFinger) = tap->others();
+            c.atRest();
+            nav->popViewControllerAnimated(false);
+            host.runFor(0.1);
+        }
+        EXPECT_EQ(byWheel, byFinger);
+        EXPECT_EQ(byWheel, (std::vector<std::string>{"willBeginDragging", "didEndDragging(decelerate)",
+                                                     "willBeginDecelerating", "didEndDecelerating"}));
     }
 }
 

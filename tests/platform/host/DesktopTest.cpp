@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/SoundEffects.h"
 #include "platform/foundation/Log.h"
@@ -138,6 +140,37 @@ TEST_F(DesktopHost, WheelTurnedAwayScrollsAScrollViewTowardsItsTop) {
     e.wheel.preciseY = -2;
     send(e);
     EXPECT_EQ(scroller->contentOffset(), (gfx::Point{0, 540}));
+}
+
+TEST_F(DesktopHost, WheelEventsAreOneDragThatEndsWhenTheyPauseAndSmallTouchpadStrokesCount) {
+    // What the scroll view's delegate is told, did-scroll aside.
+    struct Heard : ui::ScrollViewDelegate {
+        std::vector<std::string> calls;
+        void scrollViewWillBeginDragging(ui::ScrollView&) override { calls.push_back("willBeginDragging"); }
+        void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView&, bool) override { calls.push_back("didEndDragging"); }
+        void scrollViewDidEndDecelerating(ui::ScrollView&) override { calls.push_back("didEndDecelerating"); }
+    };
+    auto scroller = std::make_shared<ui::ScrollView>(gfx::Rect{0, 20, 320, 460});
+    scroller->setContentSize({320, 2000});
+    app->window->addSubview(scroller);
+    auto heard = std::make_shared<Heard>();
+    scroller->setDelegate(heard);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.mouseX = 300;
+    e.wheel.mouseY = 600;
+    // A touchpad's stroke: many small steps towards the user, 10 ms apart.
+    e.wheel.preciseY = -0.01f;
+    for (int i = 0; i < 10; ++i) {
+        send(e);
+        test::runFor(0.01);
+    }
+    EXPECT_NEAR(scroller->contentOffset().y, 4.0f, 1e-4);  // 0.4 points a step
+    EXPECT_TRUE(scroller->isDragging());
+    EXPECT_EQ(heard->calls, std::vector<std::string>{"willBeginDragging"});
+    test::runFor(0.2);
+    EXPECT_FALSE(scroller->isDragging());
+    EXPECT_EQ(heard->calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging", "didEndDecelerating"}));
 }
 
 TEST_F(DesktopHost, ControlArrowsTurnTheDeviceAndTheWindowWithIt) {

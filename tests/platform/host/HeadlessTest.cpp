@@ -96,6 +96,22 @@ TEST_F(HeadlessHost, WheelGoesToTheViewUnderThePoint) {
     EXPECT_EQ(log->wheel, (std::vector<std::pair<float, float>>{{0, -40}}));
 }
 
+TEST_F(HeadlessHost, AWheelStrokeIsTurnsSpreadOverItsTimeThatAddUpToTheWholeMove) {
+    launchWithTouchLog();
+    const fnd::Date start = fnd::Date::now();
+    phone.wheel({150, 250}, -100, 10, 3, 0.2);
+    EXPECT_NEAR(fnd::Date::now() - start, 0.2, 1e-6);
+    ASSERT_EQ(log->wheel.size(), 3u);
+    float dx = 0, dy = 0;
+    for (auto [x, y] : log->wheel) {
+        EXPECT_NEAR(x, -100.0f / 3, 1e-4);
+        dx += x;
+        dy += y;
+    }
+    EXPECT_FLOAT_EQ(dx, -100);
+    EXPECT_FLOAT_EQ(dy, 10);
+}
+
 TEST_F(HeadlessHost, TurningPostsTheOrientationOnce) {
     launchWithTouchLog();
     std::vector<ui::DeviceOrientation> seen;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ScrollView.h"
@@ -29,7 +30,27 @@ public:
     void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("willBeginDecelerating"); }
     void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("didEndDecelerating"); }
     void scrollViewDidEndScrollingAnimation(ScrollView&) override { calls.push_back("didEndScrollingAnimation"); }
+
+    // The calls other than did-scroll, in order.
+    std::vector<std::string> others() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c != "scroll") out.push_back(c);
+        return out;
+    }
+    void clear() {
+        calls.clear();
+        xs.clear();
+    }
 };
+
+// Turns of the wheel over a point, `gap` seconds apart, each moving the content by (dx, dy).
+void wheel(ui::Window& w, gfx::Point at, float dx, float dy, int turns, double gap = 0.05) {
+    for (int i = 0; i < turns; ++i) {
+        if (i > 0) test::runFor(gap);
+        w.sendScroll(at, dx, dy);
+    }
+}
 
 // A horizontal ruler-like scroll view across the window's middle.
 class ScrollViewTest : public ::testing::Test {
@@ -43,6 +64,16 @@ protected:
         scroll->setDelegate(delegate);
     }
     void settle() { test::runFor(5.0); }
+    // A sideways scroll view inside an upright one, below the first.
+    std::pair<std::shared_ptr<ScrollView>, std::shared_ptr<ScrollView>> nested() {
+        auto outer = std::make_shared<ScrollView>(gfx::Rect(0, 200, 320, 200));
+        outer->setContentSize({320, 1000});
+        window->addSubview(outer);
+        auto inner = std::make_shared<ScrollView>(gfx::Rect(0, 50, 320, 80));
+        inner->setContentSize({1000, 80});
+        outer->addSubview(inner);
+        return {outer, inner};
+    }
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ScrollView> scroll;
@@ -196,12 +227,7 @@ TEST_F(ScrollViewTest, FingerThatCatchesACoastingViewDragsItOnFromWhereItStopped
 }
 
 TEST_F(ScrollViewTest, NestedPerpendicularScrollViewsShareThePanByDirection) {
-    auto outer = std::make_shared<ScrollView>(gfx::Rect(0, 200, 320, 200));
-    outer->setContentSize({320, 1000});
-    window->addSubview(outer);
-    auto inner = std::make_shared<ScrollView>(gfx::Rect(0, 50, 320, 80));
-    inner->setContentSize({1000, 80});
-    outer->addSubview(inner);
+    auto [outer, inner] = nested();
 
     drag(*window, {160, 330}, {160, 250}, 0.3);  // vertical, starting on the inner one
     settle();
@@ -223,6 +249,137 @@ TEST_F(ScrollViewTest, MouseWheelScrollsTheViewUnderThePointerWithinItsContent) 
     EXPECT_EQ(scroll->contentOffset().x, 0);
     EXPECT_FALSE(window->sendScroll({150, 130}, 0, -30));  // no vertical room
     EXPECT_FALSE(window->sendScroll({150, 400}, -40, 0));  // not over the scroll view
+}
+
+TEST_F(ScrollViewTest, AWheelReachesTheDelegateWithTheCallsOfAShortDragInTheirOrder) {
+    struct Case {
+        const char* name;
+        bool paging, bounces;
+        float wheelDx;  // three turns of it
+    } cases[] = {
+        {"a ruler that coasts", false, false, -20},
+        {"a picker that bounces", false, true, -20},
+        {"a carousel that turns its pages", true, true, -60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setPagingEnabled(c.paging);
+        scroll->setBounces(c.bounces);
+        scroll->setContentOffset({0, 0});
+        delegate->clear();
+        drag(*window, {250, 130}, {150, 130}, 0.1);  // a short flick to the left
+        settle();
+        const auto byFinger = delegate->others();
+        ASSERT_EQ(byFinger.front(), "willBeginDragging");
+
+        scroll->setContentOffset({0, 0});
+        delegate->clear();
+        wheel(*window, {150, 130}, c.wheelDx, 0, 3);
+        settle();
+        EXPECT_EQ(delegate->others(), byFinger);
+        EXPECT_EQ(delegate->others(), (std::vector<std::string>{"willBeginDragging", "didEndDragging(decelerate)",
+                                                                "willBeginDecelerating", "didEndDecelerating"}));
+        // The content went the way of a finger moving it left, and came to rest.
+        EXPECT_GT(scroll->contentOffset().x, 0);
+        EXPECT_EQ(delegate->xs.back(), scroll->contentOffset().x);
+        EXPECT_FALSE(scroll->isDragging());
+        EXPECT_FALSE(scroll->isDecelerating());
+    }
+}
+
+TEST_F(ScrollViewTest, TheWheelsDragEndsOnceTheWheelHasBeenStillForAPause) {
+    // Turns 0.1 s apart are one drag.
+    wheel(*window, {150, 130}, -10, 0, 4, 0.1);
+    EXPECT_TRUE(scroll->isDragging());
+    ASSERT_NE(scroll->horizontalIndicator(), nullptr);
+    EXPECT_EQ(delegate->others(), std::vector<std::string>{"willBeginDragging"});
+    EXPECT_EQ(delegate->xs, (std::vector<float>{10, 20, 30, 40}));
+    test::runFor(ScrollView::kWheelPause - 0.01);
+    EXPECT_TRUE(scroll->isDragging());
+    test::runFor(0.02);
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(scroll->horizontalIndicator(), nullptr);
+    EXPECT_EQ(delegate->others(), (std::vector<std::string>{"willBeginDragging", "didEndDragging(decelerate)",
+                                                            "willBeginDecelerating", "didEndDecelerating"}));
+    EXPECT_EQ(scroll->contentOffset().x, 40);
+
+    // A turn after the pause begins a new drag.
+    delegate->clear();
+    wheel(*window, {150, 130}, 10, 0, 1);
+    EXPECT_EQ(delegate->others(), std::vector<std::string>{"willBeginDragging"});
+    settle();
+    EXPECT_EQ(scroll->contentOffset().x, 30);
+}
+
+TEST_F(ScrollViewTest, OnAPagingViewTheWheelComesToRestOnThePageNearestToWhereItLeftTheContent) {
+    scroll->setPagingEnabled(true);
+    struct Case {
+        float by;
+        float page;
+    } cases[] = {{-100, 0}, {-170, 260}, {-260, 260}, {-600, 520}, {-700, 780}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.by);
+        scroll->setContentOffset({0, 0});
+        delegate->clear();
+        wheel(*window, {150, 130}, c.by / 4, 0, 4);
+        settle();
+        EXPECT_EQ(scroll->contentOffset().x, c.page);
+        EXPECT_EQ(delegate->xs.back(), c.page);
+        // Also where the wheel left it on a page already, the rest is reported.
+        EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+    }
+}
+
+TEST_F(ScrollViewTest, TheWheelStopsAMovingViewFirstAndAFingerEndsTheWheelsDrag) {
+    drag(*window, {250, 130}, {150, 130}, 0.2);
+    test::runFor(0.1);
+    ASSERT_TRUE(scroll->isDecelerating());
+    delegate->clear();
+    wheel(*window, {150, 130}, -10, 0, 1);
+    EXPECT_EQ(delegate->others(), (std::vector<std::string>{"didEndDecelerating", "willBeginDragging"}));
+    const float afterTurn = scroll->contentOffset().x;
+    test::runFor(0.05);
+    EXPECT_EQ(scroll->contentOffset().x, afterTurn);  // no coasting under the wheel
+
+    // A finger put down during the wheel's drag takes over from it.
+    delegate->clear();
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});
+    EXPECT_EQ(delegate->others(), (std::vector<std::string>{"didEndDragging(decelerate)", "willBeginDecelerating",
+                                                            "didEndDecelerating"}));
+    // While it holds the content, the wheel leaves it alone.
+    EXPECT_TRUE(window->sendScroll({150, 130}, -30, 0));
+    EXPECT_EQ(scroll->contentOffset().x, afterTurn);
+    for (int i = 1; i <= 20; ++i) {
+        test::runFor(itest::kFrame);
+        window->sendTouch(ui::TouchPhase::Moved, {150.0f - 3.0f * static_cast<float>(i), 130});
+    }
+    test::runFor(0.3);
+    window->sendTouch(ui::TouchPhase::Ended, {90, 130});
+    settle();
+    EXPECT_EQ(delegate->others(), (std::vector<std::string>{"didEndDragging(decelerate)", "willBeginDecelerating",
+                                                            "didEndDecelerating", "willBeginDragging",
+                                                            "didEndDragging"}));
+}
+
+TEST_F(ScrollViewTest, AWheelThatCannotMoveAScrollViewGoesToTheOneAroundIt) {
+    auto [outer, inner] = nested();
+    auto outerHeard = std::make_shared<Recorder>(), innerHeard = std::make_shared<Recorder>();
+    outer->setDelegate(outerHeard);
+    inner->setDelegate(innerHeard);
+
+    wheel(*window, {160, 290}, -40, 0, 2);  // sideways over the sideways one
+    settle();
+    EXPECT_EQ(inner->contentOffset().x, 80);
+    EXPECT_EQ(innerHeard->others().back(), "didEndDecelerating");
+    EXPECT_TRUE(outerHeard->calls.empty());
+
+    innerHeard->clear();
+    wheel(*window, {160, 290}, 0, -40, 3);  // up and down over it
+    settle();
+    EXPECT_EQ(outer->contentOffset().y, 120);
+    EXPECT_EQ(outerHeard->others().back(), "didEndDecelerating");
+    EXPECT_TRUE(innerHeard->calls.empty());
+    EXPECT_EQ(inner->contentOffset().x, 80);
 }
 
 }  // namespace
