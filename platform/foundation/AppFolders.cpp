@@ -35,6 +35,8 @@ fs::path AppFolders::documents() { return ensure(home() / "Documents"); }
 
 fs::path AppFolders::library() { return ensure(home() / "Library"); }
 
+fs::path AppFolders::caches() { return ensure(home() / "Library" / "Caches"); }
+
 void AppFolders::setHome(const fs::path& home) { overrideHome() = home; }
 
 }  // namespace fnd

@@ -123,7 +123,14 @@ bool intersectsClip(cairo_t* cr, const gfx::Rect& r) {
 
 // The compositor's access to a layer's drawing state.
 struct LayerAccess {
+    // Pixels in device space (x0, y0) to (x1, y1).
+    struct DeviceBox {
+        double x0, y0, x1, y1;
+    };
     static void composite(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
+    static size_t firstSublayerInSight(Layer& layer, cairo_t* cr, bool presentation);
+    static bool hidesWhatLiesBelow(const Layer& layer, const cairo_matrix_t& superToDevice, const DeviceBox& clip,
+                                   bool presentation, int depth);
     static void compositeSublayer(Layer& layer, gfx::Context& ctx, bool presentation);
     static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale);
     static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr);
@@ -269,8 +276,54 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
         }
     }
     auto sublayers = l.sublayers_;
-    for (auto& s : sublayers) compositeSublayer(*s, ctx, presentation);
+    for (size_t i = firstSublayerInSight(l, cr, presentation); i < sublayers.size(); ++i)
+        compositeSublayer(*sublayers[i], ctx, presentation);
     if (l.masksToBounds_) cairo_restore(cr);
+}
+
+// A sublayer that paints every pixel of the clip opaque hides the sublayers before it:
+// they are not composited (and the pictures they show need not be rasterised), which
+// leaves the same pixels. Under the launch splash this is the whole tab interface.
+size_t LayerAccess::firstSublayerInSight(Layer& l, cairo_t* cr, bool presentation) {
+    if (l.sublayers_.size() < 2) return 0;
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    DeviceBox clip{};
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &clip.x0, &clip.y0, &clip.x1, &clip.y1);
+    cairo_restore(cr);
+    // Every pixel the clip touches, whole.
+    clip = {std::floor(clip.x0), std::floor(clip.y0), std::ceil(clip.x1), std::ceil(clip.y1)};
+    if (!(clip.x1 > clip.x0 && clip.y1 > clip.y0)) return 0;
+    for (size_t i = l.sublayers_.size(); i-- > 1;)
+        if (hidesWhatLiesBelow(*l.sublayers_[i], toDevice, clip, presentation, 2)) return i;
+    return 0;
+}
+
+// Whether the layer covers the clip with an opaque solid colour: its own background, or
+// that of a sublayer `depth` levels down at most. Only upright layers at full opacity
+// count, and each layer on the way must cover the clip itself (so no mask can cut into it).
+bool LayerAccess::hidesWhatLiesBelow(const Layer& s, const cairo_matrix_t& superToDevice, const DeviceBox& clip,
+                                     bool presentation, int depth) {
+    if (s.hidden_) return false;
+    const Layer::Values v = presentation ? s.presentation() : s.model_;
+    if (!(v.opacity >= 1.0f)) return false;
+    auto m = detail::layerToSuperlayer(v, s.anchor_);
+    cairo_matrix_t own, toDevice;
+    cairo_matrix_init(&own, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_matrix_multiply(&toDevice, &own, &superToDevice);
+    if (toDevice.xy != 0 || toDevice.yx != 0 || !(toDevice.xx > 0) || !(toDevice.yy > 0)) return false;
+    const gfx::Rect& b = v.bounds;
+    double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
+    cairo_matrix_transform_point(&toDevice, &x0, &y0);
+    cairo_matrix_transform_point(&toDevice, &x1, &y1);
+    if (!(x0 <= clip.x0 && y0 <= clip.y0 && x1 >= clip.x1 && y1 >= clip.y1)) return false;
+    if (s.background_ && !s.background_->isPattern() && s.background_->alpha() >= 1.0f) return true;
+    if (depth == 0) return false;
+    for (size_t i = s.sublayers_.size(); i-- > 0;)
+        if (hidesWhatLiesBelow(*s.sublayers_[i], toDevice, clip, presentation, depth - 1)) return true;
+    return false;
 }
 
 void LayerAccess::displayTree(Layer& l, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale) {

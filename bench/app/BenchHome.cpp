@@ -1,0 +1,91 @@
+#include "bench/app/BenchHome.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "model/BACCalculator.h"
+#include "model/Drink.h"
+#include "model/User.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/store/CoreData.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kHour = 3600.0;
+
+std::shared_ptr<User> makeMan(fnd::Date created) {
+    auto user = store::createEntity<User>();
+    user->setMale(true);
+    user->setWeight(80.0f);
+    user->setHeight(1.8f);
+    user->setAge(30.0f);
+    user->setCreationDate(created);
+    return user;
+}
+
+void addDrink(const std::shared_ptr<User>& user, fnd::Date date, int type, float amount, float content) {
+    auto drink = store::createEntity<Drink>();
+    drink->setType(type);
+    drink->setAmount(amount);
+    drink->setAlcoholContent(content);
+    drink->setDate(date);
+    drink->setUser(user);
+}
+
+}  // namespace
+
+fs::path freshFolder(const char* prefix) {
+    std::string templ = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(templ.data())) std::abort();
+    return templ;
+}
+
+fs::path copyHome(const fs::path& from) {
+    fs::path to = freshFolder("nykter-bench-home");
+    fs::copy(from, to, fs::copy_options::recursive);
+    return to;
+}
+
+void writeHome(const fs::path& folder, const HomeSpec& spec, fnd::Date now) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (spec.periods == 0 && !spec.firstStartDone) return;
+
+    store::closeDefaultStore();
+    fnd::AppFolders::setHome(folder);
+    fnd::UserDefaults::resetStandardForTesting();
+    if (spec.firstStartDone) {
+        auto& defaults = fnd::UserDefaults::standard();
+        defaults.setBool(AppDelegate::kHasSeenWarningKey, true);
+        defaults.setBool("kMaleKey", true);
+        defaults.setFloat("KWeightKey", 80.0f);
+        defaults.setFloat("kLengthKey", 1.8f);
+        defaults.setFloat("KAgeKey", 30.0f);
+        defaults.synchronize();
+    }
+    if (!store::setupDefaultStore()) std::abort();
+    fnd::Date t = now - (7 * 24 * kHour + spec.periods * 48 * kHour);
+    for (int p = 0; p < spec.periods; ++p) {
+        auto user = makeMan(t);
+        for (int i = 0; i < 10; ++i)
+            addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0, i % 5, i % 2 ? 33.0f : 4.0f, i % 2 ? 0.05f : 0.4f);
+        BACCalculator::updateSessions(user);
+        user->setActive(false);
+        t = t + 48 * kHour;
+    }
+    auto running = makeMan(now - 2 * kHour);
+    for (int i = 0; i < 3; ++i) addDrink(running, now - 2 * kHour + i * 1800.0, 1, 33.0f, 0.05f);
+    BACCalculator::updateSessions(running);
+    store::saveDefaultContext();
+    store::closeDefaultStore();
+    fnd::UserDefaults::resetStandardForTesting();
+    fnd::AppFolders::setHome({});
+}
+
+}  // namespace bench
