@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -155,6 +156,7 @@ ScrollView::ScrollView(gfx::Rect frame) : View(frame), pan_(std::make_shared<Pan
 ScrollView::~ScrollView() {
     if (frameHandler_) fnd::RunLoop::main().removeFrameHandler(frameHandler_);
     if (wheelPause_) fnd::RunLoop::main().cancel(wheelPause_);
+    if (wheelDragging_) fnd::NotificationCenter::defaultCenter().removeObserver(this, kApplicationWillResignActiveNotification);
 }
 
 bool ScrollView::touchStoppedMotion() const { return pan_->stoppedMotion(); }
@@ -287,6 +289,12 @@ bool ScrollView::scrollWheel(float dx, float dy) {
         if (physics_.isMoving()) stopMotion(true);
         physics_.beginDrag(contentOffset(), {}, fnd::Date::now().timeIntervalSinceReferenceDate());
         wheelDragging_ = true;
+        // Nothing runs in the background, the pause neither: the drag ends as the app
+        // resigns, and the content rests before the app saves.
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, kApplicationWillResignActiveNotification, nullptr, [weak = std::weak_ptr<ScrollView>(keep)](auto&) {
+                if (auto self = weak.lock()) self->endWheelDrag(true);
+            });
         if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
         if (!wheelDragging_) return true;  // a finger put down meanwhile ended it
     }
@@ -300,9 +308,10 @@ bool ScrollView::scrollWheel(float dx, float dy) {
     return true;
 }
 
-void ScrollView::endWheelDrag() {
+void ScrollView::endWheelDrag(bool restNow) {
     if (!wheelDragging_) return;
     wheelDragging_ = false;
+    fnd::NotificationCenter::defaultCenter().removeObserver(this, kApplicationWillResignActiveNotification);
     fnd::RunLoop::main().cancel(wheelPause_);
     wheelPause_ = 0;
     if (physics_.mode() != ScrollPhysics::Mode::Dragging) return;
@@ -313,7 +322,10 @@ void ScrollView::endWheelDrag() {
     if (auto d = delegate()) d->scrollViewDidEndDraggingWillDecelerate(*this, true);
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
     if (snaps) {
-        startFrames();
+        if (restNow)
+            comeToRest();
+        else
+            startFrames();
         return;
     }
     hideIndicators();

@@ -43,7 +43,8 @@ public:
 // ends without velocity: scrollViewDidEndDraggingWillDecelerate (decelerating), then
 // scrollViewWillBeginDecelerating, the page snap where paging is on, and
 // scrollViewDidEndDecelerating. It always comes to rest that way, also where it stands
-// already, so whatever acts when the content rests acts after the wheel as well. A turn
+// already, so whatever acts when the content rests acts after the wheel as well; an app
+// that resigns active ends the drag at once and the content rests before it saves. A turn
 // that cannot move the content goes on to the superview.
 class ScrollView : public View {
 public:
@@ -118,7 +119,8 @@ private:
     void stopMotion(bool report);
     void updateIndicators();
     void hideIndicators();
-    void endWheelDrag();
+    // Ends the wheel's drag; the page snap that follows runs its frames, or comes to rest now.
+    void endWheelDrag(bool restNow = false);
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     gfx::Size contentSize_;

@@ -161,6 +161,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Leaving{"BounceFromPastTheStart", false, {100, 130}, {220, 130}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The wheel turned just before the home button: its pause would fall in the background,
+// so its drag ends as the app resigns, and the content rests before the app saves.
+TEST_F(Background, AWheelDragCutShortByTheHomeButtonRestsAndReportsBeforeTheAppEntersTheBackground) {
+    for (bool paging : {true, false}) {
+        SCOPED_TRACE(paging ? "paging" : "not paging");
+        scroll->setPagingEnabled(paging);
+        scroll->setContentOffset({0, 0});
+        phone.wheel({150, 130}, -180, 0, 3, 0.1);
+        ASSERT_TRUE(scroll->isDragging());
+        app->calls.clear();
+        phone.pressHome();
+        const float rest = paging ? 260 : 180;
+        std::vector<std::string> expected{"willResignActive", "didEndDragging(decelerate)", "willBeginDecelerating"};
+        if (paging) expected.push_back("scroll 260");
+        expected.insert(expected.end(), {"didEndDecelerating", "didEnterBackground"});
+        EXPECT_EQ(app->calls, expected);
+        EXPECT_EQ(scroll->contentOffset().x, rest);
+        EXPECT_FALSE(scroll->isDragging());
+
+        app->calls.clear();
+        phone.runFor(60);
+        phone.pressHome();
+        phone.runFor(2);
+        EXPECT_EQ(app->calls, (std::vector<std::string>{"willEnterForeground", "didBecomeActive"}));
+    }
+}
+
 TEST_F(Background, AFlingCoastingWhenTheAppLeavesStandsStillThereAndRestsWhereItWouldHaveOnReturn) {
     // The same fling twice: once left to coast, once interrupted by a trip to the background.
     auto fling = [this] {
