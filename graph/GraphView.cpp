@@ -307,8 +307,14 @@ void GraphView::placeXAxis() {
     const fnd::Date start = d + static_cast<double>(-60 * m - 3600);
     const int markerLimit = isInHistoryMode_ ? 0 : pixelOffsetLimit_;
     const float h = frame().height();
-    auto axis = std::make_shared<XaxisView>(gfx::Rect(0, h - 5, frame().width(), 10), start, isInHistoryMode_,
-                                            markerLimit);
+    const gfx::Rect axisFrame(0, h - 5, frame().width(), 10);
+    XaxisView::Exclusions exclusions;
+    if (!isInHistoryMode_) {
+        exclusions.end = hourMarkExclusions_.end;
+        for (const gfx::Rect& r : hourMarkExclusions_.obstacles)
+            exclusions.obstacles.push_back(r.offsetBy(-axisFrame.x(), -axisFrame.y()));
+    }
+    auto axis = std::make_shared<XaxisView>(axisFrame, start, isInHistoryMode_, markerLimit, exclusions);
     addSubview(axis);
     xAxisView_ = axis;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/XaxisView.h"
 #include "model/BACCalculator.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
@@ -13,7 +14,6 @@
 
 class Drink;
 class User;
-class XaxisView;
 
 namespace gfx {
 class Context;
@@ -84,6 +84,10 @@ public:
     // Live mode: the x up to which the time axis shows no hour marks.
     int pixelOffsetLimit() const { return pixelOffsetLimit_; }
     void setPixelOffsetLimit(int limit) { pixelOffsetLimit_ = limit; }
+    // Live mode: where else the time axis leaves its hour marks out: beyond an x, and
+    // where a label would overlap one of the rects (both in this view's coordinates).
+    const XaxisView::Exclusions& hourMarkExclusions() const { return hourMarkExclusions_; }
+    void setHourMarkExclusions(XaxisView::Exclusions exclusions) { hourMarkExclusions_ = std::move(exclusions); }
     // Kept, not used.
     int smoothness() const { return smoothness_; }
     void setSmoothness(int smoothness) { smoothness_ = smoothness; }
@@ -151,6 +155,7 @@ private:
     std::shared_ptr<User> user_;
     bool isInHistoryMode_ = false;
     int pixelOffsetLimit_ = 0;
+    XaxisView::Exclusions hourMarkExclusions_;
     int smoothness_ = 0;
 
     BACCalculator bacCalculator_;

@@ -1,5 +1,6 @@
 #include "graph/TQGraphController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -93,6 +94,7 @@ void TQGraphController::viewDidLoad() {
     setTop(*fadeLeft, top(*fadeRight));
     setHeight(*fadeLeft, 200);
     root.addSubview(fadeLeft);
+    rightCover_ = width(*strip) + width(*fadeRight);
 
     if (loadingIndicator_) loadingIndicator_->stopAnimating();
 }
@@ -107,10 +109,15 @@ void TQGraphController::viewDidUnload() {
 void TQGraphController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     updateViewWithDelay(kRefreshDelay);
+    // The curve of the last refresh shows until the next one: already at the present,
+    // not wherever the user left it.
+    scrollToPresentMoment();
+    if (scrollView_) offsetAtAppearance_ = scrollView_->contentOffset();
 }
 
 void TQGraphController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
+    offsetAtAppearance_.reset();
     if (timer_) timer_->invalidate();
     timer_.reset();
     if (auto graph = graphView_.lock()) graph->stopRedrawingGraphView();
@@ -137,6 +144,16 @@ void TQGraphController::animateLoader(fnd::Object*) {
 }
 
 void TQGraphController::graphViewReachedZero() { updateView(); }
+
+void TQGraphController::scrollToPresentMoment() {
+    auto graph = graphView_.lock();
+    if (!scrollView_ || !graph || graph->drinksData().empty()) return;
+    const float present = left(*graph) + static_cast<float>(graph->pixelForDate(fnd::Date::now()));
+    const float visible = width(*scrollView_);
+    const float furthest = std::max(0.0f, scrollView_->contentSize().width - visible);
+    const float x = std::clamp(std::round(present - visible * kPresentPlace), 0.0f, furthest);
+    scrollView_->setContentOffset({x, scrollView_->contentOffset().y});
+}
 
 int TQGraphController::caluclateLeftOffset() {
     auto u = User::updateActiveUser(fnd::Date::now());
@@ -222,7 +239,44 @@ void TQGraphController::updateView() {
         maximumRightOffset_ = static_cast<int>(std::trunc(right(*icon)));
     }
 
-    graph->setPixelOffsetLimit(maximumRightOffset_);
-    if (scrollView_) scrollView_->setContentSize({static_cast<float>(graph->graphWidth()), height(*scrollView_)});
+    layOutHourMarks(*graph);
+    // Every icon can be scrolled to, clear of the black edge and its fade, also when the
+    // row reaches past the curve.
+    float contentWidth = static_cast<float>(graph->graphWidth());
+    if (maximumRightOffset_ > 0)
+        contentWidth = std::max(contentWidth, static_cast<float>(maximumRightOffset_) + rightCover_);
+    if (scrollView_) {
+        scrollView_->setContentSize({contentWidth, height(*scrollView_)});
+        // The first refresh after a turn shows the present, unless the user has scrolled
+        // in the meantime.
+        if (offsetAtAppearance_ && scrollView_->contentOffset() == *offsetAtAppearance_) scrollToPresentMoment();
+    }
+    offsetAtAppearance_.reset();
     if (loadingIndicator_) loadingIndicator_->stopAnimating();
+}
+
+void TQGraphController::layOutHourMarks(GraphView& graph) {
+    // No hour marks under the icon row, as long as that leaves one before the curve's end.
+    int limit = maximumRightOffset_;
+    XaxisView::Exclusions exclusions;
+    const auto& samples = graph.drinkCoordinates();
+    auto row = imageContainerView_.lock();
+    if (!samples.empty() && row) {
+        const int curveEnd = graph.leftPadding() + (static_cast<int>(samples.size()) - 1) * graph.lineOffset();
+        const int hour = 60;
+        const int firstMarkPastRow = (std::max(limit, 0) / hour + 1) * hour;
+        if (firstMarkPastRow > std::min(curveEnd, XaxisView::kHours * hour)) {
+            // A row that reaches past the curve would leave no hour marked at all: they
+            // stand up to the curve's end then, left out only where an icon's time would
+            // overlap them.
+            limit = 0;
+            exclusions.end = curveEnd;
+            for (const auto& icon : row->subviews()) {
+                if (ui::View* time = icon->viewWithTag(kIconLabelTag))
+                    exclusions.obstacles.push_back(time->convertRectToView(time->bounds(), &graph));
+            }
+        }
+    }
+    graph.setPixelOffsetLimit(limit);
+    graph.setHourMarkExclusions(std::move(exclusions));
 }

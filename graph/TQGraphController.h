@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graph/GraphView.h"
@@ -34,6 +35,9 @@ public:
     static constexpr float kIconGap = 10;
     // The row starts 15 points left of the curve.
     static constexpr float kGraphInset = 15;
+    // After a turn the present moment stands this far across the visible width, so that
+    // the hour to come shows to its right.
+    static constexpr float kPresentPlace = 2.0f / 3.0f;
 
     // The original's initWithNibName:bundle: reached by a plain init: whatever name is
     // given, the screen loads "TQGraphController".
@@ -70,6 +74,10 @@ public:
     // The curve ran out: refresh at once.
     void graphViewReachedZero() override;
 
+    // Scrolls the curve so that the present moment stands about a third of the width from
+    // the right edge, as far as the content allows. Nothing without a drink on the curve.
+    void scrollToPresentMoment();
+
     // ---- Outlets
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
     void setScrollView(std::shared_ptr<ui::ScrollView> view) { scrollView_ = std::move(view); }
@@ -90,6 +98,9 @@ public:
     static void registerInterfaceClasses();
 
 private:
+    // Hands the curve its hour-mark limit and exclusions for the icons of this refresh.
+    void layOutHourMarks(GraphView& graph);
+
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<TQUltraLightLabel> noSessionLabel_;
     std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
@@ -97,6 +108,11 @@ private:
     std::weak_ptr<GraphView> graphView_;
     std::weak_ptr<ui::View> imageContainerView_;
     int maximumRightOffset_ = 0;
+    // The black edge and its fade cover this much of the visible right end.
+    float rightCover_ = 0;
+    // From an appearance to the refresh that follows it: the offset the appearance left,
+    // so that the refresh can tell whether the user has scrolled since.
+    std::optional<gfx::Point> offsetAtAppearance_;
     // Held by the run loop; it holds this screen weakly.
     std::shared_ptr<fnd::Timer> timer_;
 };

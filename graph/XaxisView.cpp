@@ -1,5 +1,6 @@
 #include "graph/XaxisView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "kit/UIColorTQ.h"
@@ -8,7 +9,23 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/Label.h"
 
-XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMode*/, int markerLimit)
+namespace {
+
+constexpr float kTickTop = 1;
+constexpr float kTickHeight = 10;
+constexpr float kLabelGap = 2;
+constexpr float kLabelWidth = 60;
+constexpr float kLabelHeight = 26;
+
+// Where the label of the mark at x stands, in the axis's own coordinates.
+gfx::Rect labelFrameAt(float x) {
+    return gfx::Rect(x - kLabelWidth / 2, kTickTop + kTickHeight + kLabelGap, kLabelWidth, kLabelHeight);
+}
+
+}  // namespace
+
+XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMode*/, int markerLimit,
+                     const Exclusions& exclusions)
     : ui::View(frame) {
     const float w = frame.width();
 
@@ -26,21 +43,26 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
         const fnd::Date date = startDate + static_cast<double>(i) * 3600.0;
         const int x = i * 60 * lineOffset_;
         if (!(x > markerLimit)) continue;
+        if (exclusions.end && x > *exclusions.end) break;
+        const gfx::Rect labelFrame = labelFrameAt(static_cast<float>(x));
+        if (std::any_of(exclusions.obstacles.begin(), exclusions.obstacles.end(),
+                        [&](const gfx::Rect& r) { return r.intersects(labelFrame); }))
+            continue;
 
-        auto tick = std::make_shared<ui::View>(gfx::Rect(0, 0, 2, 10));
+        auto tick = std::make_shared<ui::View>(gfx::Rect(0, 0, 2, kTickHeight));
         tick->setBackgroundColor(tqMarkerColor());
         setCenterX(*tick, static_cast<float>(x));
         addSubview(tick);
-        setTop(*tick, top(*tick) + 1);
+        setTop(*tick, top(*tick) + kTickTop);
 
-        auto label = std::make_shared<ui::Label>(gfx::Rect(0, 0, 60, 26));
+        auto label = std::make_shared<ui::Label>(gfx::Rect(0, 0, kLabelWidth, kLabelHeight));
         label->setBackgroundColor(gfx::Color::clear());
         label->setFont(tqRegularFont(18));
         label->setTextColor(gfx::Color::darkGray());
         label->setTextAlignment(gfx::TextAlignment::Center);
         label->setText(formatter.stringFromDate(date));
         setCenterX(*label, static_cast<float>(x));
-        setTop(*label, bottom(*tick) + 2);
+        setTop(*label, bottom(*tick) + kLabelGap);
         addSubview(label);
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/View.h"
@@ -14,9 +17,18 @@ public:
     static constexpr int kHours = 99;
     static constexpr int kLineTag = 1000;
 
+    // Where marks are left out besides the marker limit: beyond `end` (when given), and
+    // wherever a mark's label would overlap one of the `obstacles` (rects in the axis's
+    // own coordinates).
+    struct Exclusions {
+        std::optional<int> end;
+        std::vector<gfx::Rect> obstacles;
+    };
+
     // The original's initWithFrame:startDate:andIsInHistoryMode:andMarkerLimit:. The
     // history flag is not read: the caller expresses it through the marker limit.
-    XaxisView(gfx::Rect frame, fnd::Date startDate, bool isInHistoryMode, int markerLimit);
+    XaxisView(gfx::Rect frame, fnd::Date startDate, bool isInHistoryMode, int markerLimit,
+              const Exclusions& exclusions = {});
 
     // Points per minute; the marks are placed at creation, so a later change moves nothing.
     int lineOffset() const { return lineOffset_; }

@@ -113,4 +113,35 @@ TEST(XaxisView, LeavesOutEveryMarkUpToAndAtTheLimit) {
     }
 }
 
+TEST(XaxisView, LeavesOutMarksPastAnEndAndWhereALabelWouldOverlapSomethingElse) {
+    const fnd::Date start = localDate(2027, 1, 1, 20, 0, 25);
+    struct Case {
+        const char* what;
+        XaxisView::Exclusions exclusions;
+        std::vector<float> xs;
+    };
+    const std::vector<Case> cases{
+        {"an end on a mark keeps that mark", {300, {}}, {60, 120, 180, 240, 300}},
+        {"an end between marks", {299, {}}, {60, 120, 180, 240}},
+        // The label of the mark at 120 spans 90 to 150 and 13 to 39; its neighbours abut it.
+        {"a box just below a label", {300, {gfx::Rect(100, 39, 20, 20)}}, {60, 120, 180, 240, 300}},
+        {"a box overlapping one label", {300, {gfx::Rect(100, 20, 20, 10)}}, {60, 180, 240, 300}},
+        {"a box across two labels", {300, {gfx::Rect(140, 20, 20, 10)}}, {60, 240, 300}},
+        {"two boxes", {300, {gfx::Rect(55, 30, 10, 10), gfx::Rect(260, 0, 10, 14)}}, {120, 180, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XaxisView axis(gfx::Rect(0, 0, 480, 10), start, false, 0, c.exclusions);
+        std::vector<float> xs;
+        for (const Mark& m : marksOf(axis)) xs.push_back(m.x);
+        EXPECT_EQ(xs, c.xs);
+        // A mark left out takes its tick with it.
+        EXPECT_EQ(axis.subviews().size(), 1 + 2 * c.xs.size());
+    }
+    // The marker limit still holds with exclusions.
+    XaxisView limited(gfx::Rect(0, 0, 480, 10), start, false, 130, {300, {}});
+    ASSERT_EQ(marksOf(limited).size(), 3u);
+    EXPECT_EQ(marksOf(limited).front().x, 180.0f);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +13,14 @@
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
 #include "model/User.h"
+#include "platform/foundation/Locale.h"
 #include "platform/audio/SoundRecorder.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/Headless.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -184,6 +187,54 @@ TEST_F(HistoryGraph, TheAxisTheEdgeAndTheShadingStayPutWhileTheCurveScrolls) {
     host.runFor(3.0);
     EXPECT_LT(host::Headless::screenFrame(*graph).x(), graphX - 200);
     for (size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(host::Headless::screenFrame(*fixed[i]), before[i]);
+}
+
+// The time axis under the curve and the strip under it tell the same time for each drink:
+// the hour mark just left of the drink's dot reads the strip's hour, and the dot stands as
+// many points past it as the strip's minutes, in the phone's own time zone.
+TEST_F(HistoryGraph, TheTimeAxisAndTheStripAgreeOnEveryDrinksTimeInTheDevicesZone) {
+    struct Zone {
+        const char* name;
+        std::vector<std::string> stripTimes;
+    };
+    // 21:37, 23:04 and 00:51 in Stockholm.
+    const std::vector<double> offsets{8 * kHour + 37 * kMinute, 10 * kHour + 4 * kMinute, 11 * kHour + 51 * kMinute};
+    for (const Zone& zone : {Zone{"Europe/Stockholm", {"21:37", "23:04", "00:51"}},
+                             Zone{"America/New_York", {"15:37", "17:04", "18:51"}},
+                             Zone{"Asia/Kolkata", {"02:07", "03:34", "05:21"}}}) {
+        SCOPED_TRACE(zone.name);
+        fnd::setCurrentTimeZoneName(zone.name);
+        auto screen = open(period(offsets));
+        auto graph = screen->graphView();
+        host.runFor(0.1);  // the curve is drawn and its axis laid
+        auto axis = graph->xAxisView();
+        ASSERT_NE(axis, nullptr);
+        std::map<int, std::string> hourLabels;
+        for (auto& part : axis->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(part))
+                hourLabels[static_cast<int>(label->center().x)] = label->text();
+
+        const auto& items = screen->drinkScrollView()->drinksArray();
+        const auto drinks = screen->drinkScrollView()->drinkObjectsArray();
+        ASSERT_EQ(items.size(), zone.stripTimes.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            // The items carry their index as a tag, so the time is looked for among the
+            // item's own parts.
+            std::shared_ptr<ui::Label> time;
+            for (auto& part : items[i]->subviews())
+                if (part->tag() == TQDrinkScrollView::kTimeLabelTag) time = std::dynamic_pointer_cast<ui::Label>(part);
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->text(), zone.stripTimes[i]);
+            const int x = graph->pixelForDate(*drinks[i]->date());
+            const int hourMark = x / 60 * 60;
+            ASSERT_TRUE(hourLabels.count(hourMark)) << x;
+            EXPECT_EQ(hourLabels[hourMark], time->text().substr(0, 3) + "00") << i;
+            EXPECT_EQ(x - hourMark, std::stoi(time->text().substr(3))) << i;
+        }
+        nc->popViewControllerAnimated(false);
+        host.runFor(0.5);
+    }
+    fnd::setCurrentTimeZoneName({});
 }
 
 TEST_F(HistoryGraph, AShortPeriodDoesNotScroll) {

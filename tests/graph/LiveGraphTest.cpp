@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graph/GraphView.h"
 #include "graph/TQGraphController.h"
+#include "graph/XaxisView.h"
 #include "graph/YaxisView.h"
 #include "model/Drink.h"
 #include "model/User.h"
@@ -243,6 +245,106 @@ TEST_F(LiveGraphTest, APeriodWithoutDrinksShowsAnEmptyCurveAreaAndNoMarker) {
     EXPECT_EQ(graph->frame().width(), 480.0f);
     EXPECT_TRUE(screen->noSessionLabel()->isHidden());
     EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
+}
+
+// The hour labels of the curve's time axis, in the screen's root view, left to right.
+struct HourLabel {
+    gfx::Rect frame;
+    std::string text;
+};
+
+class CrowdedLiveGraphTest : public LiveGraphTest {
+protected:
+    std::vector<HourLabel> hourLabels() const {
+        std::vector<HourLabel> labels;
+        auto axis = screen->graphView()->xAxisView();
+        if (!axis) return labels;
+        for (const auto& part : axis->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(part))
+                labels.push_back({label->convertRectToView(label->bounds(), screen->view().get()), label->text()});
+        return labels;
+    }
+    // Between the fixed per-mille axis and the fade in front of the black right edge:
+    // what neither covers.
+    bool uncovered(const gfx::Rect& inRoot) const {
+        const auto& top = screen->view()->subviews();
+        const float from = top[top.size() - 4]->frame().maxX();
+        const float to = top[top.size() - 2]->frame().minX();
+        return inRoot.minX() >= from && inRoot.maxX() <= to;
+    }
+    gfx::Rect inRoot(const ui::View& view) const { return view.convertRectToView(view.bounds(), screen->view().get()); }
+    // Sideways drags until the curve rests at one end.
+    void dragToTheEnd(bool right) {
+        for (int i = 0; i < 8; ++i) {
+            if (right)
+                host->drag({300, 100}, {20, 100}, 0.2);
+            else
+                host->drag({40, 100}, {310, 100}, 0.2);
+            host->runFor(2.0);
+        }
+    }
+    // The curve's last sample, in the curve's own points.
+    int curveEnd() const {
+        auto graph = screen->graphView();
+        return graph->leftPadding() + (static_cast<int>(graph->drinkCoordinates().size()) - 1) * graph->lineOffset();
+    }
+};
+
+TEST_F(CrowdedLiveGraphTest, EveryIconOfACrowdedPeriodCanBeScrolledToAndItsHoursStayMarked) {
+    // Sixteen shots of 2 cl, four minutes apart: their icons, 75 points from one to the
+    // next, reach far past the curve.
+    auto man = makeMan();
+    const fnd::Date first = localDate(2027, 1, 1, 19, 56);
+    for (int i = 0; i < 16; ++i) addDrink(man, first + i * 240.0, 2.0f, 0.4f, 0);
+    test::clock().set(first + 62 * 60.0);
+    appear();
+    host->runFor(0.31);
+    auto row = icons();
+    ASSERT_EQ(row.size(), 16u);
+    auto graph = screen->graphView();
+    ASSERT_GT(screen->maximumRightOffset(), graph->graphWidth());
+
+    // Scrolled to its end, the curve shows the last shot's icon and time clear of the
+    // edge; back at the start, the first one.
+    dragToTheEnd(true);
+    EXPECT_EQ(screen->scrollView()->contentOffset().x,
+              screen->scrollView()->contentSize().width - screen->scrollView()->bounds().width());
+    EXPECT_TRUE(uncovered(inRoot(*row.back()))) << inRoot(*row.back()).maxX();
+    EXPECT_EQ(timeOf(*row.back())->text(), "20:56");
+    dragToTheEnd(false);
+    EXPECT_EQ(screen->scrollView()->contentOffset().x, 0.0f);
+    EXPECT_TRUE(uncovered(inRoot(*row.front())));
+    EXPECT_EQ(timeOf(*row.front())->text(), "19:56");
+
+    // The axis marks every full hour from the first drink's up to the curve's end, and
+    // the first of them shows.
+    host->runFor(0.1);
+    const auto labels = hourLabels();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().text, "19:00");
+    EXPECT_TRUE(uncovered(labels.front().frame));
+    EXPECT_EQ(labels.size(), static_cast<size_t>(curveEnd() / 60));
+    // Above the icons, never on their times.
+    for (const auto& label : labels)
+        for (const auto& icon : row) EXPECT_FALSE(label.frame.intersects(inRoot(*timeOf(*icon))));
+}
+
+TEST_F(CrowdedLiveGraphTest, APeriodWhoseIconsEndBeforeTheCurveLeavesOutTheHoursUnderThem) {
+    // Three beers half an hour apart; the curve runs on for hours after the last icon.
+    const fnd::Date first = localDate(2027, 1, 1, 21, 37, 25);
+    periodWithDrinksAt({first, first + 1800.0, first + 3600.0});
+    screen->updateView();
+    auto graph = screen->graphView();
+    const int limit = screen->maximumRightOffset();
+    ASSERT_LT(limit, curveEnd());
+    EXPECT_EQ(graph->pixelOffsetLimit(), limit);
+    EXPECT_EQ(screen->scrollView()->contentSize().width, graph->graphWidth());
+    host->runFor(0.1);
+    const auto labels = hourLabels();
+    ASSERT_FALSE(labels.empty());
+    // The first full hour past the last icon's edge, and every hour after it.
+    EXPECT_EQ(labels.front().frame.midX() - graph->frame().x(), static_cast<float>((limit / 60 + 1) * 60));
+    EXPECT_EQ(labels.size(), static_cast<size_t>(XaxisView::kHours - limit / 60));
 }
 
 TEST_F(LiveGraphTest, TheInterfaceFileNamesOnlyKnownClassesAndOutlets) {

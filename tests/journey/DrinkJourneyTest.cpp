@@ -240,6 +240,79 @@ TEST_F(DrinkJourney, TheInformationPageOpenedFromTheEditorFillsTheScreenAndTheTa
     EXPECT_EQ(tabs().selectedIndex(), 2);
 }
 
+// Four hours into an afternoon of a beer an hour, turned sideways: the curve opens on the
+// present, with the now-marker and its level in view, and keeps where the user scrolls it
+// to until the phone is turned again.
+TEST_F(DrinkJourney, TurnedFourHoursIntoAPeriodTheCurveOpensOnThePresentAndKeepsTheUsersScrolling) {
+    phone().runFor(4 * kHour + 59 * kMinute);
+    auto period = activeUser();
+    ASSERT_NE(period, nullptr);
+    const fnd::Date first = now() - 4 * kHour;  // 13:59
+    for (int i = 0; i < 4; ++i) {
+        auto beer = store::createEntity<Drink>();
+        beer->setType(1);
+        beer->setAmount(33.0f);
+        beer->setAlcoholContent(0.05f);
+        beer->setDate(first + i * kHour);
+        beer->setUser(period);
+    }
+
+    phone().turn(ui::DeviceOrientation::LandscapeLeft);
+    phone().runFor(1.0);
+    auto graph = std::dynamic_pointer_cast<TQGraphController>(root().graphController());
+    ASSERT_NE(graph, nullptr);
+    auto& scroll = *graph->scrollView();
+    auto& marker = *graph->graphView()->positionMarkerView();
+    ASSERT_FALSE(marker.isHidden());
+    // The marker's line, its level and the level's text, made anew at every tick.
+    ASSERT_EQ(marker.subviews().size(), 3u);
+    auto level = [&] { return marker.subviews().at(2); };
+    // What the fixed axis at the left and the fade at the right leave uncovered.
+    const auto& fixed = graph->view()->subviews();
+    const float from = fixed[fixed.size() - 4]->frame().maxX();
+    const float to = fixed[fixed.size() - 2]->frame().minX();
+    auto inView = [&](const ui::View& v) {
+        const gfx::Rect r = v.convertRectToView(v.bounds(), graph->view().get());
+        return r.minX() >= from && r.maxX() <= to;
+    };
+    auto markerAt = [&] { return marker.convertPointToView({marker.bounds().midX(), marker.bounds().midY()}, graph->view().get()).x; };
+    // The curve had to scroll: at its start the level's text would stand under the fade.
+    EXPECT_GT(scroll.contentOffset().x, 0.0f);
+    EXPECT_TRUE(inView(marker));
+    EXPECT_TRUE(inView(*level()));
+    EXPECT_NEAR(markerAt(), 480.0f * 2 / 3, 1.0f);
+    EXPECT_TRUE(host::Headless::isVisible(*level()));
+
+    // Dragged back to the morning, the curve stays there while the marker ticks on.
+    const gfx::Point middle = scroll.convertPointToView({scroll.contentOffset().x + 240, 100}, nullptr);
+    const gfx::Point right = scroll.convertPointToView({scroll.contentOffset().x + 440, 100}, nullptr);
+    phone().drag(middle, right, 0.3);
+    phone().runFor(3.0);
+    EXPECT_EQ(scroll.contentOffset().x, 0.0f);
+    phone().runFor(30.0);
+    EXPECT_EQ(scroll.contentOffset().x, 0.0f);
+    EXPECT_FALSE(inView(*level()));
+
+    // Turned again, it opens on the present at once, before and after its refresh.
+    phone().turn(ui::DeviceOrientation::Portrait);
+    phone().runFor(2.5);
+    phone().turn(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_GT(scroll.contentOffset().x, 0.0f);
+    EXPECT_TRUE(inView(marker));
+    phone().runFor(1.0);
+    EXPECT_TRUE(inView(marker));
+    EXPECT_TRUE(inView(*level()));
+
+    // A drag that begins before the refresh is kept by it.
+    phone().turn(ui::DeviceOrientation::Portrait);
+    phone().runFor(2.5);
+    phone().turn(ui::DeviceOrientation::LandscapeLeft);
+    phone().drag(middle, right, 0.15);
+    phone().runFor(1.0);
+    EXPECT_FALSE(graph->hasPendingRefresh());
+    EXPECT_LT(scroll.contentOffset().x, 5.0f);
+}
+
 // The phone turned while the add button's parts are closing: the curve shows, the editor
 // opens behind it, and turned back the phone shows the editor, whose Done still adds.
 TEST_F(DrinkJourney, TurnedWhileThePartsCloseThePhoneComesBackToTheEditor) {
