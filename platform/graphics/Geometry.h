@@ -81,7 +81,19 @@ struct AffineTransform {
     static AffineTransform makeScale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
     static AffineTransform makeTranslation(float x, float y) { return {1, 0, 0, 1, x, y}; }
     // Positive angles turn clockwise on a y-down screen, as on the original platform.
+    // Whole quarter turns come out exact (0 and ±1): the float nearest π/2 would leave a
+    // cosine of −4.4e−8, and a turned screen off the pixel grid.
     static AffineTransform makeRotation(float radians) {
+        constexpr double kQuarter = 1.5707963267948966;
+        const double quarters = std::round(static_cast<double>(radians) / kQuarter);
+        if (std::fabs(quarters) < 1e9 && std::fabs(static_cast<double>(radians) - quarters * kQuarter) < 1e-6) {
+            switch ((static_cast<long long>(quarters) % 4 + 4) % 4) {
+                case 1: return {0, 1, -1, 0, 0, 0};
+                case 2: return {-1, 0, 0, -1, 0, 0};
+                case 3: return {0, -1, 1, 0, 0, 0};
+                default: return {1, 0, 0, 1, 0, 0};
+            }
+        }
         float c = std::cos(radians), s = std::sin(radians);
         return {c, s, -s, c, 0, 0};
     }

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
@@ -27,6 +32,18 @@ struct State {
     long frames = 0;
     int nextPresenter = 1;
     std::vector<std::pair<int, Renderer::Presenter>> presenters;
+    bool turnedFastPath = true;
+    // The upright picture of a turned layer, kept from frame to frame.
+    cairo_surface_t* turnedPicture = nullptr;
+    // While a turned layer is composited upright: whether everything so far was drawn in a
+    // way that a quarter turn leaves pixel for pixel the same.
+    bool compositingUpright = false;
+    bool uprightExact = true;
+    // After a turned layer held something that had to be drawn turned, the next few
+    // frames draw it turned at once.
+    int turnedDeclines = 0;
+    long compositedUpright = 0;
+    int rendersUnturned = 0;
 };
 
 State& state() {
@@ -64,8 +81,22 @@ gfx::Rect gravityRect(ContentsGravity g, const gfx::Rect& b, gfx::Size s) {
     return b;
 }
 
+// Whether a transform from a surface's pixels to the target's maps each pixel onto one
+// whole pixel: an integer translation, upright or turned by quarter turns (mirrored too).
+bool pixelExact(const cairo_matrix_t& m) {
+    const bool upright = m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1;
+    const bool turned = m.xx == 0 && m.yy == 0 && std::fabs(m.xy) == 1 && std::fabs(m.yx) == 1;
+    return (upright || turned) && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+}
+
 // Paints the pixels (ix, iy, iw, ih) of a surface of pw × ph pixels that is shown over
 // `rect`.
+// Notes a drawing whose pixels could come out otherwise when drawn turned: scaled or
+// rotated sampling rounds differently along the other axis.
+void noteTurnSensitive() {
+    if (state().compositingUpright) state().uprightExact = false;
+}
+
 void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, int pw, int ph, int ix, int iy, int iw,
                   int ih) {
     if (pw <= 0 || ph <= 0 || iw <= 0 || ih <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
@@ -75,9 +106,8 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, 
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    bool pixelAligned = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
-                        m.y0 == std::floor(m.y0);
-    if (pixelAligned) {
+    if (!(m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1)) noteTurnSensitive();
+    if (pixelExact(m)) {
         // One pixel to one pixel: a plain copy.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
     } else {
@@ -90,6 +120,119 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, 
 
 void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, int pw, int ph) {
     paintSurface(cr, surface, rect, pw, ph, 0, 0, pw, ph);
+}
+
+// The clip of a context as whole device pixels, or nothing when it is not made of them.
+std::optional<std::vector<cairo_rectangle_int_t>> wholePixelClip(cairo_t* cr) {
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &user);
+    std::optional<std::vector<cairo_rectangle_int_t>> out;
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        out.emplace();
+        for (int i = 0; i < list->num_rectangles && out; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            const double x2 = r.x + r.width, y2 = r.y + r.height;
+            if (r.x != std::floor(r.x) || r.y != std::floor(r.y) || x2 != std::floor(x2) || y2 != std::floor(y2) ||
+                std::fabs(r.x) > 1e6 || std::fabs(r.y) > 1e6 || r.width > 1e6 || r.height > 1e6)
+                out.reset();
+            else
+                out->push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                                static_cast<int>(r.height)});
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    return out;
+}
+
+// Copies a picture onto the target, within the clip (whole pixels), where the current
+// transform maps the picture's pixels onto whole target pixels by a quarter turn. False
+// when the target is not one this can write straight into; pixman then does the same,
+// several times slower: its turned copies fetch pixel by pixel.
+bool copyTurned(cairo_t* cr, cairo_surface_t* picture, const std::vector<cairo_rectangle_int_t>& clip) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target != cairo_get_target(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (ox != 0 || oy != 0) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!(m.xx == 0 && m.yy == 0 && std::fabs(m.xy) == 1 && std::fabs(m.yx) == 1 && m.x0 == std::floor(m.x0) &&
+          m.y0 == std::floor(m.y0) && std::fabs(m.x0) < 1e6 && std::fabs(m.y0) < 1e6))
+        return false;
+
+    const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    // The picture's pixel (u, v) lands on the target's (X, Y) with X = sx·v + cx and
+    // Y = sy·u + cy: a target row is a picture column.
+    const int sx = m.xy > 0 ? 1 : -1, sy = m.yx > 0 ? 1 : -1;
+    const int cx = static_cast<int>(m.x0) - (sx > 0 ? 0 : 1), cy = static_cast<int>(m.y0) - (sy > 0 ? 0 : 1);
+    const int left = sx > 0 ? cx : cx - (ph - 1), top = sy > 0 ? cy : cy - (pw - 1);
+
+    cairo_surface_flush(target);
+    cairo_surface_flush(picture);
+    auto* dst = cairo_image_surface_get_data(target);
+    const auto* src = cairo_image_surface_get_data(picture);
+    const std::ptrdiff_t dstStride = cairo_image_surface_get_stride(target);
+    const std::ptrdiff_t srcStride = cairo_image_surface_get_stride(picture);
+    // By value: the stores through the pixel pointers could otherwise alias the integers.
+    auto dstRow = [=](int y) { return reinterpret_cast<std::uint32_t*>(dst + y * dstStride); };
+    // The picture's pixel that lands on the target's (X, Y).
+    auto from = [=](int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(src + ((x - cx) * sx) * srcStride) + (y - cy) * sy;
+    };
+    for (const cairo_rectangle_int_t& c : clip) {
+        const int x0 = std::max({left, 0, c.x}), x1 = std::min({left + ph, tw, c.x + c.width});
+        const int y0 = std::max({top, 0, c.y}), y1 = std::min({top + pw, th, c.y + c.height});
+        // In blocks of 16 × 16 target pixels, which keep both sides in the cache; each of
+        // 4 × 4 pixels is transposed in registers where the processor has them.
+        constexpr int kBlock = 16;
+        for (int by = y0; by < y1; by += kBlock) {
+            const int ye = std::min(by + kBlock, y1);
+            for (int bx = x0; bx < x1; bx += kBlock) {
+                const int xe = std::min(bx + kBlock, x1);
+                int y = by;
+#if defined(__SSE2__)
+                for (; y + 4 <= ye; y += 4) {
+                    int x = bx;
+                    for (; x + 4 <= xe; x += 4) {
+                        // Four target columns are four picture rows; along each, the four
+                        // target rows lie side by side (backwards when sy is −1).
+                        const int ys = sy > 0 ? y : y + 3;
+                        __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x, ys)));
+                        __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x + 1, ys)));
+                        __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x + 2, ys)));
+                        __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x + 3, ys)));
+                        if (sy < 0) {
+                            r0 = _mm_shuffle_epi32(r0, _MM_SHUFFLE(0, 1, 2, 3));
+                            r1 = _mm_shuffle_epi32(r1, _MM_SHUFFLE(0, 1, 2, 3));
+                            r2 = _mm_shuffle_epi32(r2, _MM_SHUFFLE(0, 1, 2, 3));
+                            r3 = _mm_shuffle_epi32(r3, _MM_SHUFFLE(0, 1, 2, 3));
+                        }
+                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                        const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow(y) + x), _mm_unpacklo_epi64(t0, t1));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow(y + 1) + x), _mm_unpackhi_epi64(t0, t1));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow(y + 2) + x), _mm_unpacklo_epi64(t2, t3));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow(y + 3) + x), _mm_unpackhi_epi64(t2, t3));
+                    }
+                    for (int j = 0; j < 4; ++j)
+                        for (int xr = x; xr < xe; ++xr) dstRow(y + j)[xr] = *from(xr, y + j);
+                }
+#endif
+                for (; y < ye; ++y)
+                    for (int x = bx; x < xe; ++x) dstRow(y)[x] = *from(x, y);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
 }
 
 // Whether a drawing made into a group left any pixel that is not transparent.
@@ -132,6 +275,7 @@ struct LayerAccess {
     static bool hidesWhatLiesBelow(const Layer& layer, const cairo_matrix_t& superToDevice, const DeviceBox& clip,
                                    bool presentation, int depth);
     static void compositeSublayer(Layer& layer, gfx::Context& ctx, bool presentation);
+    static bool compositeTurned(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
     static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale);
     static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr);
 };
@@ -189,10 +333,88 @@ void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentati
         composite(s, v, ctx, presentation);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, v.opacity);
-    } else {
+    } else if (!compositeTurned(s, v, ctx, presentation)) {
         composite(s, v, ctx, presentation);
     }
     cairo_restore(cr);
+}
+
+// A layer turned by quarter turns (the root view of a phone held sideways) makes every
+// surface below it take pixman's transformed path, several times slower than an upright
+// copy. When the layer's opaque background fills whole pixels and nothing of it shows
+// outside its bounds, it is composited upright into a picture of its own, which is then
+// copied turned in one step. The pixels are the same: the turn maps whole pixels onto
+// whole pixels, and over an opaque background a blend gives what it gives on the screen.
+bool LayerAccess::compositeTurned(Layer& l, const Layer::Values& v, gfx::Context& ctx, bool presentation) {
+    auto& st = state();
+    // Snapshots may draw content straight in, under the turn: not here.
+    if (!st.turnedFastPath || !presentation || st.compositingUpright) return false;
+    if (st.turnedDeclines > 0) {
+        --st.turnedDeclines;
+        return false;
+    }
+    if (!l.background_ || l.background_->isPattern() || !(l.background_->alpha() >= 1.0f)) return false;
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double k = std::fabs(m.xy);
+    if (!(m.xx == 0 && m.yy == 0 && k > 0 && std::fabs(m.yx) == k)) return false;
+    const gfx::Rect& b = v.bounds;
+    const double pw = b.width() * k, ph = b.height() * k;
+    if (pw != std::floor(pw) || ph != std::floor(ph) || pw < 1 || ph < 1 || pw > 8192 || ph > 8192) return false;
+    double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (x0 != std::floor(x0) || y0 != std::floor(y0)) return false;
+    // It fills all that is in sight, clipped to whole pixels (so whatever it draws outside
+    // its bounds is out of sight anyway): the root view of a turned phone.
+    const auto clip = wholePixelClip(cr);
+    if (!clip) return false;
+    for (const cairo_rectangle_int_t& c : *clip) {
+        if (c.x < std::min(x0, x1) || c.x + c.width > std::max(x0, x1) || c.y < std::min(y0, y1) ||
+            c.y + c.height > std::max(y0, y1))
+            return false;
+    }
+
+    const int w = static_cast<int>(pw), h = static_cast<int>(ph);
+    if (!st.turnedPicture || cairo_image_surface_get_width(st.turnedPicture) != w ||
+        cairo_image_surface_get_height(st.turnedPicture) != h) {
+        if (st.turnedPicture) cairo_surface_destroy(st.turnedPicture);
+        st.turnedPicture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    cairo_surface_t* picture = cairo_surface_reference(st.turnedPicture);
+    st.compositingUpright = true;
+    st.uprightExact = true;
+    {
+        cairo_t* upright = cairo_create(picture);
+        cairo_scale(upright, k, k);
+        cairo_translate(upright, -b.minX(), -b.minY());
+        gfx::Context sub(upright, ctx.scale());
+        composite(l, v, sub, presentation);
+        cairo_destroy(upright);
+    }
+    st.compositingUpright = false;
+    if (!st.uprightExact) {
+        // Scaled or rotated pictures inside: drawn turned, as they always were.
+        cairo_surface_destroy(picture);
+        st.turnedDeclines = 30;
+        return false;
+    }
+
+    cairo_save(cr);
+    cairo_translate(cr, b.minX(), b.minY());
+    cairo_scale(cr, 1.0 / k, 1.0 / k);
+    if (!copyTurned(cr, picture, *clip)) {
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+    ++st.compositedUpright;
+    return true;
 }
 
 void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx, bool presentation) {
@@ -205,6 +427,7 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
     }
     if (l.background_ && !l.background_->isClear()) {
         if (l.background_->isPattern()) {
+            noteTurnSensitive();
             // Patterns tile from the layer's top-left.
             cairo_save(cr);
             cairo_translate(cr, b.x(), b.y());
@@ -226,6 +449,7 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
         const gfx::Image& image = *l.contents_;
         gfx::Rect r = gravityRect(l.gravity_, b, image.size());
         if (image.isStretchable()) {
+            noteTurnSensitive();
             cairo_save(cr);
             gfx::Context sub(cr, ctx.scale());
             sub.drawImage(image, r);
@@ -426,8 +650,17 @@ void Renderer::render(Window& window, gfx::Context& context) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     gfx::Rect b = window.bounds();
     cairo_translate(cr, -b.x(), -b.y());
+    const long turnedBefore = state().compositedUpright;
     LayerAccess::composite(*window.layer(), window.layer()->presentation(), context, true);
     cairo_restore(cr);
+    // The upright picture of a turned screen is let go a second after the screen stopped
+    // being turned.
+    auto& st = state();
+    st.rendersUnturned = st.compositedUpright == turnedBefore ? st.rendersUnturned + 1 : 0;
+    if (st.rendersUnturned > 60 && st.turnedPicture) {
+        cairo_surface_destroy(st.turnedPicture);
+        st.turnedPicture = nullptr;
+    }
     // An animation started by this render's layout needs the frames that follow.
     if (!state().inFrame && detail::animationsRunOnWindows()) setNeedsFrame();
 }
@@ -446,6 +679,13 @@ void Renderer::removePresenter(int id) {
 }
 
 long Renderer::frameCount() { return state().frames; }
+
+void Renderer::setTurnedLayerFastPath(bool enabled) {
+    state().turnedFastPath = enabled;
+    state().turnedDeclines = 0;
+}
+
+long Renderer::turnedLayersCompositedUpright() { return state().compositedUpright; }
 
 void Renderer::setNeedsFrame() {
     auto& st = state();

@@ -35,6 +35,12 @@ public:
     static void removePresenter(int id);
     // Frames run so far (tests and benchmarks).
     static long frameCount();
+    // Whether a layer turned by quarter turns over an opaque background is composited
+    // upright and copied turned (the default), or drawn turned layer by layer. Both give
+    // the same pixels; tests and benchmarks compare them.
+    static void setTurnedLayerFastPath(bool enabled);
+    // How many times so far a turned layer was composited upright and copied turned.
+    static long turnedLayersCompositedUpright();
 
     // Marks the render tree as changed and asks for a frame (layers call this).
     static void setNeedsFrame();
