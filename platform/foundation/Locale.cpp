@@ -27,10 +27,14 @@ const char* env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
+// A phone always has a region, and the app's only language is Swedish; an environment
+// that names no locale is a desktop that never set one, so it reads as a Swedish phone.
+constexpr const char* kUnnamedLocale = "sv_SE";
+
 std::string localeFromPosix(std::string value) {
     // language[_territory][.codeset][@modifier]
     if (auto at = value.find_first_of(".@"); at != std::string::npos) value.resize(at);
-    if (value.empty() || value == "C" || value == "POSIX") return "en_US_POSIX";
+    if (value.empty() || value == "C" || value == "POSIX") return kUnnamedLocale;
     return value;
 }
 
@@ -63,7 +67,7 @@ std::string currentLocaleIdentifier() {
     if (!pinnedLocale().empty()) return pinnedLocale();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* v = env(name)) return localeFromPosix(v);
-    return "en_US_POSIX";
+    return kUnnamedLocale;
 }
 
 void setCurrentLocaleIdentifier(std::string identifier) { pinnedLocale() = std::move(identifier); }

@@ -7,7 +7,8 @@ namespace fnd {
 
 // The device's locale and time zone. Both come from the environment unless pinned:
 // the locale from LC_ALL, else LC_MESSAGES, else LANG ("sv_SE.UTF-8" gives "sv_SE";
-// unset, "C" or "POSIX" give "en_US_POSIX"); the time zone from TZ ("Europe/Stockholm",
+// unset, "C", "C.UTF-8" or "POSIX" name no locale and give "sv_SE", as on a Swedish
+// phone); the time zone from TZ ("Europe/Stockholm",
 // ":Europe/Stockholm" or a path under zoneinfo/), else the system's own zone.
 // Only ICU reads them; the C library's locale is never changed.
 std::string currentLocaleIdentifier();

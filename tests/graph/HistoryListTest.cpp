@@ -210,6 +210,41 @@ TEST_F(HistoryList, ATapOnAPeriodOpensItsGraphAndBackComesToTheList) {
     EXPECT_EQ(table().numberOfRowsInSection(0), 2);
 }
 
+TEST_F(HistoryList, DaysAreNamedInTheEnvironmentsLocaleAndInSwedishWhereItNamesNone) {
+    archivedPeriod(test::localDate(2026, 12, 19, 20, 0), {0, 0.5});
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* title;
+    } cases[] = {
+        // A desktop's default: the machine never named a locale.
+        {nullptr, "C.UTF-8", "LÖRDAG 19 DECEMBER"},
+        {nullptr, "POSIX", "LÖRDAG 19 DECEMBER"},
+        {"C", "en_GB.UTF-8", "LÖRDAG 19 DECEMBER"},
+        {nullptr, nullptr, "LÖRDAG 19 DECEMBER"},
+        // A named locale is the phone's region and stands.
+        {nullptr, "en_GB.UTF-8", "SATURDAY 19 DECEMBER"},
+        {"de_DE.UTF-8", "C.UTF-8", "SAMSTAG 19 DEZEMBER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+                                        << " LANG=" << (c.lang ? c.lang : "(unset)"));
+        test::ScopedEnvironment env;
+        env.set("LC_ALL", c.lcAll);
+        env.set("LC_MESSAGES", nullptr);
+        env.set("LANG", c.lang);
+        showList();
+        EXPECT_EQ(row(0).cellLabel()->text(), c.title);
+        gfx::Rect r = host::Headless::screenFrame(row(0));
+        host.tap(r.midX(), r.midY());
+        host.runFor(0.5);
+        auto* graph = dynamic_cast<HistoryGraphController*>(nc->topViewController());
+        ASSERT_NE(graph, nullptr);
+        ASSERT_NE(graph->dateLabel(), nullptr);
+        EXPECT_EQ(graph->dateLabel()->text(), c.title);
+    }
+}
+
 TEST_F(HistoryList, ClearingAfterAConfirmationDeletesEveryArchivedPeriodAndLeavesTheActiveOne) {
     auto first = archivedPeriod(test::kStart, {0, 5});
     auto second = archivedPeriod(test::kStart + 86400, {0});

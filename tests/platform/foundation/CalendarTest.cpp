@@ -210,9 +210,12 @@ TEST_F(FromEnvironment, LocaleComesFromLcAllThenLcMessagesThenLang) {
         {"", "", "sv_SE.UTF-8", "sv_SE"},
         {nullptr, nullptr, "sv_FI.UTF-8@euro", "sv_FI"},
         {nullptr, nullptr, "de_DE", "de_DE"},
-        {"C", nullptr, "sv_SE.UTF-8", "en_US_POSIX"},
-        {nullptr, nullptr, "POSIX", "en_US_POSIX"},
-        {nullptr, nullptr, nullptr, "en_US_POSIX"},
+        // Naming no locale is a Swedish phone, whatever a later variable says.
+        {"C", nullptr, "de_DE.UTF-8", "sv_SE"},
+        {nullptr, "C.UTF-8", "en_GB.UTF-8", "sv_SE"},
+        {nullptr, nullptr, "C.UTF-8", "sv_SE"},
+        {nullptr, nullptr, "POSIX", "sv_SE"},
+        {nullptr, nullptr, nullptr, "sv_SE"},
     };
     for (const auto& c : cases) {
         set("LC_ALL", c.lcAll);
