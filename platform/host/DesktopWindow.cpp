@@ -1,5 +1,6 @@
 #include "platform/host/DesktopWindow.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,22 @@ double DeviceFrame::degrees() const {
     return 0;
 }
 
+namespace {
+
+int placedAlong(int start, int oldLength, int length, int areaStart, int areaLength, int before, int after) {
+    int lowest = areaStart + before, highest = areaStart + areaLength - after - length;
+    if (highest < lowest) return lowest;
+    return std::clamp(start + (oldLength - length) / 2, lowest, highest);
+}
+
+}  // namespace
+
+SDL_Rect placeResizedWindow(const SDL_Rect& was, int width, int height, const SDL_Rect& usable,
+                            WindowBorders borders) {
+    return {placedAlong(was.x, was.w, width, usable.x, usable.w, borders.left, borders.right),
+            placedAlong(was.y, was.h, height, usable.y, usable.h, borders.top, borders.bottom), width, height};
+}
+
 DesktopWindow::DesktopWindow(const char* title, gfx::Size points, int scale) : points_(points), scale_(scale) {
     frame_.screen = points;
     int w = static_cast<int>(points.width) * scale, h = static_cast<int>(points.height) * scale;
@@ -48,20 +65,20 @@ DesktopWindow::DesktopWindow(const char* title, gfx::Size points, int scale) : p
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
     if (!window_) {
-        fnd::logLine(std::string("cannot open the window: ") + SDL_GetError());
+        failure_ = std::string("the window system refused it (") + SDL_GetError() + ")";
         return;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-        fnd::logLine(std::string("cannot draw into the window: ") + SDL_GetError());
+        failure_ = std::string("nothing can draw into it (") + SDL_GetError() + ")";
         return;
     }
     // The screen's picture is opaque, so its alpha byte can be ignored: as XRGB the texture
     // matches the usual window format and showing it is a straight copy.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) {
-        fnd::logLine(std::string("cannot make the window's picture: ") + SDL_GetError());
+        failure_ = std::string("its picture cannot be made (") + SDL_GetError() + ")";
         return;
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
@@ -80,7 +97,23 @@ void DesktopWindow::setTurn(Turn turn) {
     frame_.turn = turn;
     if (!window_) return;
     gfx::Size size = frame_.windowSize();
-    SDL_SetWindowSize(window_, static_cast<int>(size.width) * scale_, static_cast<int>(size.height) * scale_);
+    int width = static_cast<int>(size.width) * scale_, height = static_cast<int>(size.height) * scale_;
+    SDL_Rect was{};
+    SDL_GetWindowPosition(window_, &was.x, &was.y);
+    SDL_GetWindowSize(window_, &was.w, &was.h);
+    SDL_Rect to{was.x + (was.w - width) / 2, was.y + (was.h - height) / 2, width, height};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0) {
+        WindowBorders borders;
+        if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+            borders = {};
+        to = placeResizedWindow(was, width, height, usable, borders);
+    }
+    // A window that cannot be resized by hand is reshaped by SDL through its size hints,
+    // which still hold the place it first opened at; some window managers put it back
+    // there. The move comes last so that the place asked for is the one that stands.
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, to.x, to.y);
     refresh();
 }
 

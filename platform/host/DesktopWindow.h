@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/graphics/Geometry.h"
 
@@ -25,21 +26,36 @@ struct DeviceFrame {
     double degrees() const;
 };
 
+// The frame a window manager puts around a window's pixels (title bar, borders), in pixels.
+struct WindowBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// Where a window whose pixels lay at `was` goes when they become `width` × `height`:
+// about the same centre, then moved in just enough that the window and its borders lie
+// within `usable` (the screen less its panels). Along an axis where it cannot fit, its
+// top or left edge goes to the start of `usable`, where the window manager's handles are.
+SDL_Rect placeResizedWindow(const SDL_Rect& was, int width, int height, const SDL_Rect& usable,
+                            WindowBorders borders = {});
+
 // The desktop window: shows frames drawn by the app (cairo image surfaces of the screen
 // in pixels) and reads back what it shows for screenshots.
 class DesktopWindow {
 public:
-    // Creates a window of `points` × `scale` pixels; isOpen() says whether it worked
-    // (the reason is logged).
+    // Creates a window of `points` × `scale` pixels; isOpen() says whether it worked and
+    // failure() why not.
     DesktopWindow(const char* title, gfx::Size points, int scale);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     bool isOpen() const { return window_ && renderer_ && texture_; }
+    const std::string& failure() const { return failure_; }
     Uint32 windowId() const;
     int scale() const { return scale_; }
     const DeviceFrame& frame() const { return frame_; }
+    // Reshapes the window for the turn about its centre, wherever the user has put it,
+    // kept on the usable part of its screen.
     void setTurn(Turn turn);
 
     // Copies the picture into the window's texture and shows it. The surface must be an
@@ -65,6 +81,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool hasPicture_ = false;
+    std::string failure_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <thread>
@@ -131,6 +132,37 @@ TEST(DeviceFrame, MapsTheWindowsCornersOntoTheTurnedScreen) {
         EXPECT_EQ(f.screenPoint({0, 0}), c.topLeft);
         EXPECT_EQ(f.screenPoint({c.window.width, 0}), c.topRight);
         EXPECT_EQ(f.screenPoint({0, c.window.height}), c.bottomLeft);
+    }
+}
+
+// ---- Where a turned window goes
+
+TEST(WindowPlacement, ATurnKeepsTheCentreAndMovesInOnlyToStayOnTheUsableScreen) {
+    using Rect = std::array<int, 4>;
+    auto rect = [](const SDL_Rect& r) { return Rect{r.x, r.y, r.w, r.h}; };
+    struct Case {
+        const char* what;
+        SDL_Rect was;
+        int width, height;
+        SDL_Rect usable;
+        host::WindowBorders borders;
+        Rect placed;
+    } cases[] = {
+        {"in the middle", {300, 100, 320, 480}, 480, 320, {0, 0, 1280, 1024}, {}, {220, 180, 480, 320}},
+        {"and back", {220, 180, 480, 320}, 320, 480, {0, 0, 1280, 1024}, {}, {300, 100, 320, 480}},
+        {"at the right edge", {900, 100, 320, 480}, 480, 320, {0, 0, 1280, 1024}, {}, {800, 180, 480, 320}},
+        {"at the bottom", {400, 700, 480, 320}, 320, 480, {0, 0, 1280, 1024}, {}, {480, 544, 320, 480}},
+        {"partly off to the left", {-200, 100, 320, 480}, 480, 320, {0, 0, 1280, 1024}, {}, {0, 180, 480, 320}},
+        {"under a top panel, with a title bar", {300, 40, 960, 640}, 640, 960, {0, 32, 1920, 1048}, {28, 1, 1, 1},
+         {460, 60, 640, 960}},
+        {"on a second screen", {2000, 300, 640, 960}, 960, 640, {1920, 0, 1920, 1080}, {}, {1920, 440, 960, 640}},
+        // Wider than the screen: its left edge, and the start of the curve, stay in sight.
+        {"wider than the screen", {130, 0, 640, 960}, 960, 640, {0, 0, 900, 1600}, {20, 2, 2, 2}, {2, 160, 960, 640}},
+        {"taller than the screen", {100, 50, 960, 640}, 640, 960, {0, 24, 1024, 744}, {20, 0, 0, 0}, {260, 44, 640, 960}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rect(host::placeResizedWindow(c.was, c.width, c.height, c.usable, c.borders)), c.placed);
     }
 }
 

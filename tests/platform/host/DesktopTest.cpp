@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -202,6 +203,41 @@ TEST_F(DesktopHost, ControlArrowsTurnTheDeviceAndTheWindowWithIt) {
                                                      DeviceOrientation::PortraitUpsideDown,
                                                      DeviceOrientation::LandscapeLeft, DeviceOrientation::Portrait,
                                                      DeviceOrientation::LandscapeRight}));
+}
+
+TEST_F(DesktopHost, ATurnReshapesTheWindowAboutItsCentreWhereverTheUserMovedIt) {
+    host::DesktopOptions small;
+    small.scale = 1;
+    open(small);
+    SDL_Window* window = SDL_GetWindowFromID(desktop->window().windowId());
+    ASSERT_NE(window, nullptr);
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &screen), 0) << SDL_GetError();
+    auto placed = [&] {
+        std::array<int, 4> r{};
+        SDL_GetWindowPosition(window, &r[0], &r[1]);
+        SDL_GetWindowSize(window, &r[2], &r[3]);
+        return r;
+    };
+    // Dragged by the user towards the top-left corner.
+    SDL_SetWindowPosition(window, screen.x + 200, screen.y + 100);
+    key(SDLK_LEFT);
+    EXPECT_EQ(placed(), (std::array<int, 4>{screen.x + 120, screen.y + 180, 480, 320}));
+    key(SDLK_RIGHT);
+    EXPECT_EQ(placed(), (std::array<int, 4>{screen.x + 200, screen.y + 100, 320, 480}));
+    key(SDLK_RIGHT);
+    EXPECT_EQ(placed(), (std::array<int, 4>{screen.x + 120, screen.y + 180, 480, 320}));
+    key(SDLK_LEFT);
+
+    // Against the right edge, the turned window moves in just enough to stay on screen.
+    SDL_SetWindowPosition(window, screen.x + screen.w - 330, screen.y + 100);
+    key(SDLK_LEFT);
+    EXPECT_EQ(placed(), (std::array<int, 4>{screen.x + screen.w - 480, screen.y + 180, 480, 320}));
+    // The mouse still lands where the turned picture shows the screen's points.
+    mouse(SDL_MOUSEBUTTONDOWN, 220, 210);
+    mouse(SDL_MOUSEBUTTONUP, 220, 210);
+    ASSERT_EQ(log->entries.size(), 2u);
+    EXPECT_EQ(log->entries[0].at, (gfx::Point{10, 20}));
 }
 
 // A screen that turns every way, with a green mark in its top-left corner.
