@@ -3,24 +3,70 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/foundation/Log.h"
 
 namespace audio {
 
-std::unique_ptr<OpenALOutput> OpenALOutput::open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return nullptr;
-    // The voice limit is the player's own; OpenAL Soft would hand out more.
-    const ALCint attributes[] = {ALC_MONO_SOURCES, kVoices, ALC_STEREO_SOURCES, 0, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context) {
-        alcCloseDevice(device);
-        return nullptr;
+namespace {
+
+// Looking for a device, the sound libraries tell standard error about every one they do
+// not find: without a sound card ALSA alone writes nine lines, before the player's own
+// one line saying that effects are silent. Their words go nowhere while the device
+// opens, unless OpenAL Soft's log was asked for (ALSOFT_LOGLEVEL).
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        if (const char* level = std::getenv("ALSOFT_LOGLEVEL"); level && *level) return;
+        std::fflush(stderr);
+        int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0) return;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0 && dup2(nowhere, STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(nowhere);
     }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenALOutput> OpenALOutput::open() {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    {
+        QuietStandardError quiet;
+        device = alcOpenDevice(nullptr);
+        if (!device) return nullptr;
+        // The voice limit is the player's own; OpenAL Soft would hand out more.
+        const ALCint attributes[] = {ALC_MONO_SOURCES, kVoices, ALC_STEREO_SOURCES, 0, 0};
+        context = alcCreateContext(device, attributes);
+        if (!context) {
+            alcCloseDevice(device);
+            return nullptr;
+        }
+    }
+    // Past the quiet part: what the player itself has to say about the device is heard.
     return std::unique_ptr<OpenALOutput>(new OpenALOutput(device, context));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <ctime>
 #include <string>
@@ -44,6 +45,24 @@ std::filesystem::path freshScreenshotPath() {
     return path;
 }
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The video drivers SDL may try: only those of the displays the environment names, so
+// that without one SDL does not fall back to its off-screen driver, where the app would
+// run unseen until killed. A scripted run may end up there; it needs no one to look.
+// Empty: no driver can show a window.
+std::string videoDriversToTry(bool scripted) {
+    std::string drivers;
+    auto add = [&](const char* driver) { drivers += (drivers.empty() ? "" : ",") + std::string(driver); };
+    if (isSet("DISPLAY")) add("x11");
+    if (isSet("WAYLAND_DISPLAY")) add("wayland");
+    if (scripted) add("offscreen");
+    return drivers;
+}
+
 }  // namespace
 
 Desktop::Desktop(const DesktopOptions& options) : options_(options) {
@@ -51,13 +70,31 @@ Desktop::Desktop(const DesktopOptions& options) : options_(options) {
     if (options_.home) fnd::AppFolders::setHome(*options_.home);
     // The host turns SIGINT and SIGTERM into the app's termination itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A driver named in the environment is the user's choice, whatever it shows.
+    bool driverNamed = isSet("SDL_VIDEODRIVER");
+    if (!driverNamed) {
+        std::string drivers = videoDriversToTry(options_.quitAfter.has_value());
+        if (drivers.empty()) {
+            failure_ = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fnd::logLine(std::string("cannot start SDL: ") + SDL_GetError());
+        std::string displays;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (isSet(variable)) displays += std::string(variable) + "=" + std::getenv(variable) + ", ";
+        failure_ = driverNamed ? std::string("the video driver failed (") + SDL_GetError() + ")"
+                               : "no display answers (" + displays + SDL_GetError() + ")";
         return;
     }
     sdl_ = true;
     ui::Screen::mainScreen().setScale(static_cast<float>(options_.scale));
     window_ = std::make_unique<DesktopWindow>("Nykter", gfx::Size{320, 480}, options_.scale);
+    if (!window_->isOpen()) {
+        failure_ = window_->failure();
+        return;
+    }
     image_ = std::make_unique<ScreenImage>(options_.scale);
     events_ = std::make_unique<SdlEventSource>([this](const SDL_Event& event) { handleEvent(event); });
     signals_ = std::make_unique<SignalWatcher>(*events_);
@@ -249,7 +286,13 @@ int desktopMain(int argc, char** argv,
         return 0;
     }
     Desktop desktop(line.options);
-    if (!desktop.isOpen()) return 1;
+    if (!desktop.isOpen()) {
+        std::string typed = argc > 0 && argv[0] ? argv[0] : "nykter";
+        fnd::logLine("cannot open a window: " + desktop.failure() + "; run " + typed +
+                     " in a desktop session, over ssh -X or under Xvfb (xvfb-run -a " + typed +
+                     "), or add --quit-after SECONDS to run it off screen");
+        return 1;
+    }
     int status = desktop.run(makeDelegate ? makeDelegate() : nullptr);
     // The delegate and the windows it holds go now, while the application they talk to
     // on the way out still exists.

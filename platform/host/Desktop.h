@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/host/AppDriver.h"
 #include "platform/host/CommandLine.h"
@@ -27,13 +28,16 @@ namespace host {
 // deadline or the next input. A frame is shown only when the app draws something new.
 class Desktop {
 public:
-    // Opens SDL and the window; isOpen() says whether that worked (the reason is logged).
+    // Opens SDL and the window; isOpen() says whether that worked and failure() why not.
+    // Without SDL_VIDEODRIVER it opens only on a display the environment names (DISPLAY,
+    // WAYLAND_DISPLAY); a scripted run (quitAfter) may run off screen without one.
     explicit Desktop(const DesktopOptions& options);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
     bool isOpen() const { return sdl_ && window_ && window_->isOpen(); }
+    const std::string& failure() const { return failure_; }
 
     // Launches the application with the delegate (when one is given) and runs the main
     // run loop until the app ends. Answers the process's exit status.
@@ -84,13 +88,15 @@ private:
     bool silent_ = false;
     bool quit_ = false;
     bool screenshotFailed_ = false;
+    std::string failure_;
     long framesShown_ = 0;
 };
 
 // The whole desktop program: reads the command line (printing the usage for --help or
 // a bad argument), opens the desktop host and runs the app with the delegate that
 // `makeDelegate` gives (made once SDL and the screen are set up). Answers the exit status:
-// 0, 1 when the window cannot open or a screenshot fails, 2 for a bad command line.
+// 0, 1 when the window cannot open (said in one line, with how to run it instead) or a
+// screenshot fails, 2 for a bad command line.
 int desktopMain(int argc, char** argv, const std::function<std::shared_ptr<ui::ApplicationDelegate>()>& makeDelegate);
 
 }  // namespace host

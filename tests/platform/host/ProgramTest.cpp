@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/support/TestEnv.h"
@@ -36,6 +39,71 @@ std::string underXvfb(const std::string& arguments) {
     return "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 20000) + " env SDL_VIDEODRIVER=x11 " +
            test::programLeakSuppressions() + " '" + std::string(kProgram) + "' --home '" +
            test::home().string() + "' " + arguments + " >/dev/null 2>&1";
+}
+
+// What the program wrote to the terminal, and how it ended.
+struct Ended {
+    int status;
+    std::string err;
+};
+
+// Runs the program with its own home folder, the environment changed as `env` says
+// (arguments to env(1)); standard output is dropped and standard error kept.
+Ended runWith(const std::string& env, const std::string& arguments) {
+    fs::path err = test::home() / "stderr.txt";
+    int status = run("timeout 120 env " + env + " " + test::programLeakSuppressions() + " '" + std::string(kProgram) +
+                     "' --home '" + test::home().string() + "' " + arguments + " >/dev/null 2>'" + err.string() + "'");
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {status, text.str()};
+}
+
+constexpr const char* kNoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+
+TEST(DesktopProgram, WithoutAWindowToOpenItSaysSoInOneLineWithHowToRunItAndEnds) {
+    ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
+    struct Case {
+        const char* what;
+        std::string env;
+        const char* reason;
+    } cases[] = {
+        {"no display", kNoDisplay, "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"a display that does not answer", "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000",
+         "no display answers (DISPLAY=:65000, "},
+        {"a video driver that fails", "SDL_VIDEODRIVER=no-such-driver",
+         "the video driver failed (no-such-driver not available)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ended ended = runWith(c.env, "");
+        EXPECT_EQ(ended.status, 1);
+        ASSERT_FALSE(ended.err.empty());
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
+        EXPECT_EQ(ended.err.back(), '\n');
+        EXPECT_TRUE(ended.err.starts_with(std::string("nykter: cannot open a window: ") + c.reason)) << ended.err;
+        EXPECT_NE(ended.err.find("run " + std::string(kProgram) + " in a desktop session, over ssh -X or under Xvfb "
+                                 "(xvfb-run -a " + kProgram + "), or add --quit-after SECONDS to run it off screen"),
+                  std::string::npos)
+            << ended.err;
+    }
+}
+
+TEST(DesktopProgram, AScriptedRunWithoutADisplayRunsOffScreenAndTheSoundLibrariesKeepQuiet) {
+    ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
+    fs::path shot = test::home() / "offscreen.png";
+    // The ALSA back end is the one that talks: without a sound card it writes nine lines.
+    Ended ended = runWith(std::string(kNoDisplay) + " ALSOFT_DRIVERS=alsa",
+                          "--quit-after 0.5 --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    // A machine with a sound card opens it and says nothing.
+    EXPECT_TRUE(ended.err.empty() || ended.err == "nykter: sound: no audio device; sound effects are silent\n")
+        << ended.err;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 640);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 960);
+    cairo_surface_destroy(png);
 }
 
 TEST(DesktopProgram, RefusesABadCommandLineAndExplainsItself) {
