@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libplist-dev libicu-dev nlohmann-json3-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev libfontconfig-dev libfreetype-dev
