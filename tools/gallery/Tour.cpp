@@ -66,6 +66,7 @@ constexpr State kStates[] = {
     {"info-page-3-from-profile-entry", "Information page 3, opened from the profile entry"},
     {"profile-entry-filled", "First start: the profile entry with every ruler chosen"},
     {"per-mille-empty", "Per-mille screen with no drinks: 0,00 and the invitation to add one"},
+    {"live-graph-no-drinks", "The live graph of a period without drinks"},
     {"history-empty", "History tab without past periods"},
     {"add-drink-road-midway", "The add button pressed: the counter and the strip on their way out"},
     {"editor-new-beer", "Drink editor, new drink: beer, the first drink ever"},
@@ -147,10 +148,12 @@ public:
         WindowOverlay::resetSingleton();
     }
 
-    // The first start done earlier with this profile.
+    // The first start done earlier with this profile, and drinks added since (the hint to
+    // turn the phone was seen after the first).
     static void storeProfile(const Profile& p) {
         auto& defaults = fnd::UserDefaults::standard();
         defaults.setBool(AppDelegate::kHasSeenWarningKey, true);
+        defaults.setBool("kHasSeenTurnPhoneMessage", true);
         defaults.setBool("kMaleKey", p.male);
         defaults.setFloat("KWeightKey", p.weight);
         defaults.setFloat("kLengthKey", p.height);
@@ -344,6 +347,11 @@ void firstStart(Phone& phone) {
     auto& drinks = phone.expectTop<DrinkController>("the per-mille screen");
     phone.runFor(1.0);
     phone.capture("per-mille-empty");
+    phone.host().turn(ui::DeviceOrientation::LandscapeLeft);
+    phone.runFor(2.0);
+    phone.capture("live-graph-no-drinks");
+    phone.host().turn(ui::DeviceOrientation::Portrait);
+    phone.runFor(2.5);
 
     phone.tapTab(1);
     phone.expectTop<HistoryController>("the history list");
