@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -28,6 +29,13 @@ struct Face {
     std::string family;
     int weight = 400;  // OpenType scale, as Pango uses it
     fs::path file;
+    FontPlacement placement;
+};
+
+// An entry of the font map: the file of the stand-in and how it is placed.
+struct MapEntry {
+    std::string file;
+    FontPlacement placement;
 };
 
 struct Registry {
@@ -36,7 +44,7 @@ struct Registry {
     PangoContext* context = nullptr;
     fs::path folder;
     std::map<std::string, Face, std::less<>> typefaces;
-    std::map<std::string, fs::path, std::less<>> files;  // "NAME.type" → file
+    std::map<std::string, MapEntry, std::less<>> files;  // "NAME.type" → its stand-in
     std::set<fs::path> added;
     bool hasRegular = false, hasBold = false;
     Face regular, bold;
@@ -76,6 +84,35 @@ std::optional<Face> addFile(Registry& r, const fs::path& file) {
     return f;
 }
 
+// A number of the font map within its range; anything else is said once and left out.
+std::optional<float> placementValue(const std::string& face, const nlohmann::json& entry, const char* key, float low,
+                                    float high) {
+    if (!entry.contains(key)) return std::nullopt;
+    const nlohmann::json& v = entry[key];
+    if (v.is_number()) {
+        float f = v.get<float>();
+        if (std::isfinite(f) && f >= low && f <= high) return f;
+    }
+    fnd::logLine("Font: the font map's " + std::string(key) + " for \"" + face + "\" is not a number from " +
+                 std::to_string(low) + " to " + std::to_string(high) + "; it is left out");
+    return std::nullopt;
+}
+
+// An entry names its stand-in's file, either alone or with the face's placement:
+// "NAME": "file.ttf" or "NAME": {"file": "file.ttf", "baselineShift": 0.1, "sizeFactor": 1}.
+std::optional<MapEntry> mapEntry(const std::string& face, const nlohmann::json& v) {
+    if (v.is_string()) return MapEntry{v.get<std::string>(), {}};
+    if (!v.is_object() || !v.contains("file") || !v["file"].is_string()) {
+        fnd::logLine("Font: the font map's entry for \"" + face + "\" names no file; it is left out");
+        return std::nullopt;
+    }
+    MapEntry e{v["file"].get<std::string>(), {}};
+    // A shift of half an em or a factor of two is far beyond any two typefaces' difference.
+    if (auto shift = placementValue(face, v, "baselineShift", -0.5f, 0.5f)) e.placement.baselineShift = *shift;
+    if (auto factor = placementValue(face, v, "sizeFactor", 0.5f, 2.0f)) e.placement.sizeFactor = *factor;
+    return e;
+}
+
 Registry* loadRegistry() {
     {
         auto* r = new Registry;  // lives for the whole process, like the font caches below it
@@ -97,21 +134,25 @@ Registry* loadRegistry() {
                 j = nlohmann::json();
             }
         }
-        auto strings = [&](const char* key) {
-            std::map<std::string, std::string> out;
+        auto entries = [&](const char* key) {
+            std::map<std::string, MapEntry> out;
             if (j.is_object() && j.contains(key) && j[key].is_object())
                 for (auto& [k, v] : j[key].items())
-                    if (v.is_string()) out[k] = v.get<std::string>();
+                    if (auto e = mapEntry(k, v)) out[k] = *e;
             return out;
         };
-        for (auto& [name, file] : strings("typefaces"))
-            if (auto f = addFile(*r, resolve(r->folder, file))) r->typefaces.emplace(name, *f);
-        auto sys = strings("system");
+        for (auto& [name, e] : entries("typefaces"))
+            if (auto f = addFile(*r, resolve(r->folder, e.file))) {
+                f->placement = e.placement;
+                r->typefaces.emplace(name, *f);
+            }
+        auto sys = entries("system");
         if (sys.count("regular"))
-            if (auto f = addFile(*r, resolve(r->folder, sys["regular"]))) r->regular = *f, r->hasRegular = true;
+            if (auto f = addFile(*r, resolve(r->folder, sys["regular"].file))) r->regular = *f, r->hasRegular = true;
         if (sys.count("bold"))
-            if (auto f = addFile(*r, resolve(r->folder, sys["bold"]))) r->bold = *f, r->hasBold = true;
-        for (auto& [name, file] : strings("files")) r->files.emplace(name, resolve(r->folder, file));
+            if (auto f = addFile(*r, resolve(r->folder, sys["bold"].file))) r->bold = *f, r->hasBold = true;
+        for (auto& [name, e] : entries("files"))
+            r->files.emplace(name, MapEntry{resolve(r->folder, e.file).string(), e.placement});
         FcConfigBuildFonts(r->config);
 
         r->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -150,20 +191,22 @@ FT_Library freetype() {
 std::shared_ptr<const Font> makeFont(const std::string& name, const Face& f, float size,
                                      std::vector<unsigned char> data = {}) {
     if (!(size > 0) || !std::isfinite(size)) size = Font::kDefaultLabelSize;
-    return std::make_shared<const Font>(name, f.family, f.weight, size, std::move(data));
+    return std::make_shared<const Font>(name, f.family, f.weight, size, std::move(data), f.placement);
 }
 
 }  // namespace
 
-Font::Font(std::string name, std::string family, int weight, float pointSize, std::vector<unsigned char> data)
-    : name_(std::move(name)), family_(std::move(family)), weight_(weight), size_(pointSize) {
+Font::Font(std::string name, std::string family, int weight, float pointSize, std::vector<unsigned char> data,
+           FontPlacement placement)
+    : name_(std::move(name)), family_(std::move(family)), weight_(weight), size_(pointSize), placement_(placement) {
     if (!data.empty()) data_ = std::make_shared<const std::vector<unsigned char>>(std::move(data));
     desc_ = pango_font_description_new();
     pango_font_description_set_family(desc_, family_.c_str());
     pango_font_description_set_weight(desc_, static_cast<PangoWeight>(weight_));
     pango_font_description_set_style(desc_, PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(desc_, size_ * PANGO_SCALE);
-    key_ = family_ + "|" + std::to_string(weight_) + "|" + std::to_string(size_);
+    pango_font_description_set_absolute_size(desc_, static_cast<double>(size_ * placement_.sizeFactor) * PANGO_SCALE);
+    key_ = family_ + "|" + std::to_string(weight_) + "|" + std::to_string(size_) + "|" +
+           std::to_string(placement_.baselineShift) + "|" + std::to_string(placement_.sizeFactor);
 }
 
 Font::~Font() { pango_font_description_free(desc_); }
@@ -205,8 +248,11 @@ std::shared_ptr<const Font> Font::fromBundleFile(std::string_view name, std::str
     Registry& r = registry();
     std::string fileName = std::string(name) + (type.empty() ? "" : "." + std::string(type));
     std::optional<fs::path> path = fnd::Bundle::main().pathForResource(name, type);
-    if (!path) {
-        if (auto it = r.files.find(fileName); it != r.files.end()) path = it->second;
+    // A file the map names stands in for the original's file: it takes the map's placement.
+    FontPlacement placement;
+    if (auto it = r.files.find(fileName); it != r.files.end()) {
+        placement = it->second.placement;
+        if (!path) path = it->second.file;
     }
     if (!path) {
         fnd::logLine("Font: no font file \"" + fileName + "\" in the bundle or the font map");
@@ -226,12 +272,13 @@ std::shared_ptr<const Font> Font::fromBundleFile(std::string_view name, std::str
     // Text is drawn through the app's font map, which must know the face too.
     std::optional<Face> f = addFile(r, *path);
     if (!f) return nullptr;
+    f->placement = placement;
     return makeFont(f->postscriptName.empty() ? fileName : f->postscriptName, *f, pointSize, std::move(data));
 }
 
 std::shared_ptr<const Font> Font::withSize(float pointSize) const {
     if (!(pointSize > 0) || !std::isfinite(pointSize)) pointSize = kDefaultLabelSize;
-    auto f = std::make_shared<Font>(name_, family_, weight_, pointSize);
+    auto f = std::make_shared<Font>(name_, family_, weight_, pointSize, std::vector<unsigned char>{}, placement_);
     f->data_ = data_;
     return f;
 }

@@ -11,6 +11,18 @@ typedef struct _PangoContext PangoContext;
 
 namespace gfx {
 
+// How a stand-in face is placed against the face it stands in for. The font map gives it
+// per face, where a stand-in's ascent, descent or size differ from the original's, so
+// that every text sits where frames laid out for the original put it.
+struct FontPlacement {
+    // Ems by which the glyphs are drawn higher than the stand-in's own baseline puts them;
+    // what the text measures does not change.
+    float baselineShift = 0;
+    // The stand-in drawn and measured at this many times the size asked for.
+    float sizeFactor = 1;
+    bool operator==(const FontPlacement&) const = default;
+};
+
 // A typeface at a point size. Fonts come only from the app's own font registry
 // (resources/fonts/fonts.json and the files it names), never from the machine's other
 // fonts, so that text measures the same everywhere.
@@ -40,8 +52,15 @@ public:
     const std::string& fontName() const { return name_; }
     // The family that draws it ("Roboto").
     const std::string& familyName() const { return family_; }
+    // The weight on the OpenType scale (100 thin … 700 bold).
+    int weight() const { return weight_; }
+    // The size asked for (the stand-in may be drawn at another, see placement()).
     float pointSize() const { return size_; }
-    // Vertical metrics in points, as the typeface gives them (descender is negative).
+    const FontPlacement& placement() const { return placement_; }
+    // Points by which the glyphs are drawn above the stand-in's baseline.
+    float baselineOffset() const { return placement_.baselineShift * size_; }
+    // Vertical metrics in points, as the typeface gives them at the size it is drawn
+    // (descender is negative).
     float ascender() const;
     float descender() const;
     float lineHeight() const;
@@ -63,7 +82,8 @@ public:
     // cached before keep drawing with the fonts they were made with.
     static void reloadFontMap();
 
-    Font(std::string name, std::string family, int weight, float pointSize, std::vector<unsigned char> data = {});
+    Font(std::string name, std::string family, int weight, float pointSize, std::vector<unsigned char> data = {},
+         FontPlacement placement = {});
 
 private:
     void loadMetrics() const;
@@ -71,6 +91,7 @@ private:
     std::string name_, family_, key_;
     int weight_;
     float size_;
+    FontPlacement placement_;
     PangoFontDescription* desc_;
     std::shared_ptr<const std::vector<unsigned char>> data_;
     mutable bool metricsLoaded_ = false;

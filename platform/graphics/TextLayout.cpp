@@ -94,6 +94,7 @@ TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text
         text_ = valid;
         g_free(valid);
     }
+    raise_ = style_.font->baselineOffset();
     layout_ = pango_layout_new(Font::layoutContext());
     pango_layout_set_font_description(layout_, style_.font->description());
     pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
@@ -185,11 +186,11 @@ TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text
             ++j;
         } while (pango_layout_iter_next_line(li));
         pango_layout_iter_free(li);
-        if (any) ink_ = Rect(x0, y0, x1 - x0, y1 - y0);
+        if (any) ink_ = Rect(x0, y0 - raise_, x1 - x0, y1 - y0);
     }
     if (boxW > 0) width = std::min(width, boxW);  // a clipped line takes no more than the box
     size_ = {roundUp(width), roundUp(bottom)};
-    baseline_ = toPoints(pango_layout_get_baseline(layout_));
+    baseline_ = toPoints(pango_layout_get_baseline(layout_)) - raise_;
 }
 
 TextLayout::~TextLayout() {
@@ -237,7 +238,7 @@ void TextLayout::drawLines(cairo_t* cr, float x, float y) const {
         PangoRectangle logical;
         pango_layout_line_get_extents(line, nullptr, &logical);
         float lx = x + (maxLineWidth_ - lineWidths_[static_cast<size_t>(i)]) * share - toPoints(logical.x);
-        cairo_move_to(cr, lx, y + toPoints(pango_layout_iter_get_baseline(it)));
+        cairo_move_to(cr, lx, y + toPoints(pango_layout_iter_get_baseline(it)) - raise_);
         pango_cairo_show_layout_line(cr, line);
         ++i;
     } while (pango_layout_iter_next_line(it));

@@ -42,7 +42,9 @@ struct TextStyle {
 
 // Text laid out once and drawn any number of times. Lines wrap at words within the box
 // width (a word longer than the line breaks between characters), "\n" always breaks,
-// truncation puts "…" at the head, middle or tail of the last kept line.
+// truncation puts "…" at the head, middle or tail of the last kept line. The font's
+// placement raises the glyphs within their lines; the lines themselves measure as the
+// face gives them.
 class TextLayout {
 public:
     // A layout from the cache: the same text and style give the same layout, so redrawing
@@ -65,7 +67,8 @@ public:
     // widest line (not the box's).
     Size size() const { return size_; }
     int lineCount() const { return lines_; }
-    // The baseline of the first line, from the top, in points.
+    // The baseline of the first line, from the top, in points, where its glyphs are drawn
+    // (the font's placement included).
     float firstBaseline() const { return baseline_; }
     // Characters that no registered font can draw (shown as boxes).
     int unknownGlyphCount() const;
@@ -88,6 +91,7 @@ private:
     std::vector<float> lineWidths_;  // logical width of each kept line, points
     float maxLineWidth_ = 0;
     Rect ink_;  // what the lines cover, relative to the left of the widest line and the top
+    float raise_ = 0;  // points the glyphs are drawn above each line's own baseline (the font's placement)
     // The lines rendered once per device scale, so redrawing is one composite.
     mutable std::vector<std::shared_ptr<Mask>> masks_;
 };

@@ -68,8 +68,9 @@ protected:
         store::closeDefaultStore();
     }
 
-    void launch() {
-        phone_ = std::make_unique<host::Headless>(1);
+    // At one pixel a point, or two for tests that look at the pixels closely.
+    void launch(int scale = 1) {
+        phone_ = std::make_unique<host::Headless>(scale);
         delegate_ = std::dynamic_pointer_cast<AppDelegate>(delegateFromMainInterface());
         ASSERT_NE(delegate_, nullptr);
         phone_->launch(delegate_);

@@ -78,8 +78,12 @@ TEST(Font, TheNumberDisplaysFontFileIsReadEveryTime) {
     EXPECT_FALSE(a->fileData().empty());
     EXPECT_EQ(&a->withSize(54)->fileData(), &a->fileData());  // sizes share the bytes read
     EXPECT_EQ(a->pointSize(), 141.0f);
-    // The file holds the face the ultra-light typeface name gives.
-    EXPECT_EQ(a->key(), Font::named("DINNextLTPro-UltraLight", 141)->key());
+    // The file holds the face the ultra-light typeface name gives; the font map places it
+    // for the number display's frames, which the ultra-light labels do not share.
+    auto named = Font::named("DINNextLTPro-UltraLight", 141);
+    EXPECT_EQ(a->familyName(), named->familyName());
+    EXPECT_EQ(a->weight(), named->weight());
+    EXPECT_NE(a->placement(), named->placement());
     EXPECT_TRUE(log.lines().empty());
 
     EXPECT_EQ(Font::fromBundleFile("NoSuchFont", "otf", 20), nullptr);
@@ -339,4 +343,85 @@ TEST_F(FontMapBundle, ADamagedFontMapLeavesNoFontsAndSaysSo) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(Font::named("DINNextLTPro-Regular", 17), nullptr);
     EXPECT_EQ(TextLayout::make("ÖL", TextStyle{Font::named("DINNextLTPro-Regular", 17), {}, 1})->size(), gfx::Size{});
+}
+
+TEST_F(FontMapBundle, AFacesPlacementRaisesOrScalesItsGlyphsWhereverTheFaceIsDrawn) {
+    const std::string roboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+    write("fonts/fonts.json", R"({
+      "typefaces": {
+        "Plain": ")" + roboto + R"(",
+        "Raised": {"file": ")" + roboto + R"(", "baselineShift": 0.25},
+        "Lowered": {"file": ")" + roboto + R"(", "baselineShift": -0.1},
+        "Larger": {"file": ")" + roboto + R"(", "sizeFactor": 1.5}
+      },
+      "files": {"Raised.otf": {"file": ")" + roboto + R"(", "baselineShift": 0.25}}
+    })");
+    Font::reloadFontMap();
+    auto face = [](const char* name) { return TextStyle{Font::named(name, 40), {}, 1}; };
+    // Drawn with room all round, at scale 2.
+    auto inkOf = [](const TextStyle& s) {
+        auto c = gfx::Context::makeBitmap({200, 140}, 2);
+        TextLayout::make("ÅgX", s)->draw(*c, gfx::Rect(10, 30, 180, 100), gfx::Color::whiteColor());
+        return test::inkOf(c->targetSurface());
+    };
+    ASSERT_TRUE(face("Plain").font && face("Raised").font && face("Lowered").font && face("Larger").font);
+    const auto plain = TextLayout::make("ÅgX", face("Plain"));
+    const auto plainInk = inkOf(face("Plain"));
+
+    // Shifts are in ems of the size asked for: 10 points up, 4 down at 40 points; what the
+    // text measures stays, so labels centre and size it as before.
+    struct Case {
+        const char* name;
+        float raise;
+    } shifted[] = {{"Raised", 10}, {"Lowered", -4}};
+    for (const auto& k : shifted) {
+        SCOPED_TRACE(k.name);
+        const auto layout = TextLayout::make("ÅgX", face(k.name));
+        EXPECT_EQ(layout->size(), plain->size());
+        EXPECT_EQ(layout->lineCount(), 1);
+        EXPECT_FLOAT_EQ(layout->firstBaseline(), plain->firstBaseline() - k.raise);
+        const auto ink = inkOf(face(k.name));
+        EXPECT_EQ(ink.count, plainInk.count);
+        EXPECT_EQ(ink.minY, plainInk.minY - static_cast<int>(2 * k.raise));
+        EXPECT_EQ(ink.maxY, plainInk.maxY - static_cast<int>(2 * k.raise));
+        EXPECT_EQ(ink.minX, plainInk.minX);
+    }
+
+    // A size factor draws and measures the face larger; the font keeps the size it was asked.
+    auto larger = Font::named("Larger", 40);
+    EXPECT_EQ(larger->pointSize(), 40.0f);
+    EXPECT_EQ(larger->withSize(20)->pointSize(), 20.0f);
+    EXPECT_NEAR(larger->lineHeight(), 1.5f * Font::named("Plain", 40)->lineHeight(), 0.01f);
+    EXPECT_NEAR(TextLayout::make("ÅgX", face("Larger"))->size().width, 1.5f * plain->size().width, 1.0f);
+    EXPECT_EQ(TextLayout::make("ÅgX", TextStyle{larger->withSize(20), {}, 1})->size(),
+              TextLayout::make("ÅgX", TextStyle{Font::named("Plain", 30), {}, 1})->size());
+
+    // A font file the map names takes the map's placement too, at every size it is made in.
+    auto file = Font::fromBundleFile("Raised", "otf", 40);
+    ASSERT_TRUE(file);
+    EXPECT_FLOAT_EQ(file->baselineOffset(), 10.0f);
+    EXPECT_FLOAT_EQ(file->withSize(80)->baselineOffset(), 20.0f);
+    EXPECT_EQ(inkOf(TextStyle{file, {}, 1}).minY, plainInk.minY - 20);
+}
+
+TEST_F(FontMapBundle, APlacementOutOfReachOrAnEntryWithoutAFileIsSaidOnceAndLeftOut) {
+    const std::string roboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+    write("fonts/fonts.json", R"({
+      "typefaces": {
+        "FarUp": {"file": ")" + roboto + R"(", "baselineShift": 3},
+        "Tiny": {"file": ")" + roboto + R"(", "sizeFactor": 0},
+        "Wordy": {"file": ")" + roboto + R"(", "sizeFactor": "big"},
+        "NoFile": {"baselineShift": 0.1}
+      }
+    })");
+    fnd::LogCapture log;
+    Font::reloadFontMap();
+    EXPECT_EQ(log.lines().size(), 4u);
+    // The faces stand, as the map would have them without the bad value.
+    for (const char* name : {"FarUp", "Tiny", "Wordy"}) {
+        auto f = Font::named(name, 40);
+        ASSERT_TRUE(f) << name;
+        EXPECT_EQ(f->placement(), gfx::FontPlacement{}) << name;
+    }
+    EXPECT_EQ(Font::named("NoFile", 40), nullptr);
 }
