@@ -117,12 +117,12 @@ void TQDrinkScrollView::setDrinksAndHideLastAddedDrink(const std::vector<std::sh
         if (scrollView_) scrollView_->addSubview(item);
     }
     if (!scrollView_) return;
-    scrollView_->setContentSize(gfx::Size(static_cast<float>(scrollViewContentSizeWidth_), height(*scrollView_)));
+    scrollView_->setContentSize(gfx::Size{static_cast<float>(scrollViewContentSizeWidth_), height(*scrollView_)});
     if (static_cast<float>(scrollViewContentSizeWidth_) > width(*scrollView_))
-        scrollView_->setContentOffset(gfx::Point(static_cast<float>(scrollViewContentSizeWidth_) - width(*scrollView_), 0),
+        scrollView_->setContentOffset(gfx::Point{static_cast<float>(scrollViewContentSizeWidth_) - width(*scrollView_), 0},
                                       false);
     else
-        scrollView_->setContentOffset(gfx::Point(0, 0), false);
+        scrollView_->setContentOffset(gfx::Point{0, 0}, false);
 }
 
 void TQDrinkScrollView::addDrink(const std::shared_ptr<Drink>& drink) {
@@ -138,7 +138,7 @@ void TQDrinkScrollView::addDrink(const std::shared_ptr<Drink>& drink) {
     else
         scrollViewContentSizeWidth_ += drinkWidth_ + drinkOffset_;
     if (scrollView_)
-        scrollView_->setContentSize(gfx::Size(static_cast<float>(scrollViewContentSizeWidth_), height(*scrollView_)));
+        scrollView_->setContentSize(gfx::Size{static_cast<float>(scrollViewContentSizeWidth_), height(*scrollView_)});
     setLeft(*item, static_cast<float>(scrollViewContentSizeWidth_ - drinkOffset_ - drinkWidth_));
     if (scrollView_) scrollView_->addSubview(item);
     drinksArray_.push_back(item);
@@ -149,7 +149,7 @@ void TQDrinkScrollView::addDrink(const std::shared_ptr<Drink>& drink) {
 void TQDrinkScrollView::scrollToEndIfWider() {
     if (!scrollView_) return;
     const float content = static_cast<float>(scrollViewContentSizeWidth_);
-    if (content > width(*scrollView_)) scrollView_->setContentOffset(gfx::Point(content - width(*scrollView_), 0), false);
+    if (content > width(*scrollView_)) scrollView_->setContentOffset(gfx::Point{content - width(*scrollView_), 0}, false);
 }
 
 void TQDrinkScrollView::unHideAddedDrinkView() {

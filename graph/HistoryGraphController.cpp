@@ -94,7 +94,7 @@ void HistoryGraphController::viewDidLoad() {
 
     graph->setLeftPadding(caluclateLeftOffset());
     graph->redrawGraph();
-    if (scrollView_) scrollView_->setContentSize(gfx::Size(static_cast<float>(graph->graphWidth()), scrollHeight));
+    if (scrollView_) scrollView_->setContentSize(gfx::Size{static_cast<float>(graph->graphWidth()), scrollHeight});
 
     if (drinkScrollView_) {
         drinkScrollView_->setDelegate(sharedAs<HistoryGraphController>());

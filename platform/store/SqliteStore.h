@@ -58,7 +58,7 @@ private:
     std::string error() const;
 
     sqlite3* db_;
-    const Model& model_;
+    [[maybe_unused]] const Model& model_;
     std::vector<std::vector<sqlite3_stmt*>> statements_;  // per entity: insert, update, delete
 };
 

@@ -87,7 +87,7 @@ gfx::Rect NavigationController::contentFrame() const {
 float NavigationController::statusBarOverlap() const {
     auto root = root_.lock();
     if (!root || Application::shared().statusBarHidden() || !root->window()) return 0;
-    const float top = root->convertPointToView(gfx::Point(0, 0), nullptr).y;
+    const float top = root->convertPointToView(gfx::Point{0, 0}, nullptr).y;
     return std::clamp(Application::kStatusBarHeight - top, 0.0f, Application::kStatusBarHeight);
 }
 

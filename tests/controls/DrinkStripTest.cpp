@@ -139,7 +139,7 @@ TEST_F(DrinkStrip, TheContentGrowsByItemAndScrollsToTheNewestOnlyWhenWiderThanTh
     for (auto c : {Extent{1, 98, 0}, Extent{2, 172, 0}, Extent{4, 320, 0}, Extent{5, 394, 74}, Extent{7, 542, 222}}) {
         SCOPED_TRACE(c.drinks);
         strip->setDrinksAndHideLastAddedDrink(drinks(c.drinks), false);
-        EXPECT_EQ(strip->scrollView()->contentSize(), gfx::Size(c.contentWidth, kStripHeight));
+        EXPECT_EQ(strip->scrollView()->contentSize(), (gfx::Size{c.contentWidth, kStripHeight}));
         EXPECT_EQ(offset(), c.offset);
         EXPECT_EQ(strip->drinksArray().back()->frame().x(), c.contentWidth - 74);
         EXPECT_EQ(strip->scrollView()->subviews().size(), static_cast<size_t>(c.drinks));

@@ -104,7 +104,7 @@ TEST_F(Ruler, EachTypeHasItsRangeTicksAndLengthSoTheWholeRangeIsReachable) {
         EXPECT_EQ(ruler->redIndicatorView()->isHidden(), !c.bar);
         const auto& ticks = ruler->scrollView()->subviews();
         ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
-        EXPECT_EQ(ruler->scrollView()->contentSize(), gfx::Size(c.contentWidth, 76));
+        EXPECT_EQ(ruler->scrollView()->contentSize(), (gfx::Size{c.contentWidth, 76}));
         // The scrollable distance is exactly the range in steps.
         EXPECT_EQ(c.contentWidth - 260, static_cast<float>((c.max - c.min) * c.spacing));
         // The first tick under the marker at offset 0 (the maximum), one every 5 steps
@@ -126,7 +126,7 @@ TEST_F(Ruler, LaysOutDisplayLineMarkerArrowsAndBarOnTheStandardControl) {
     EXPECT_EQ(ruler->baseLine()->backgroundColor(), gfx::Color::white(1, 0.4f));
     EXPECT_EQ(ruler->selectionMarker()->frame(), Rect(159, 30, 2, 6));
     EXPECT_EQ(ruler->selectionMarker()->backgroundColor(), gfx::Color::whiteColor());
-    EXPECT_EQ(ruler->leftArrowView()->frame().origin, gfx::Point(30, 42));
+    EXPECT_EQ(ruler->leftArrowView()->frame().origin, (gfx::Point{30, 42}));
     EXPECT_EQ(ruler->rightArrowView()->frame().maxX(), 290);
     EXPECT_EQ(ruler->rightArrowView()->frame().y(), 42);
     EXPECT_GT(ruler->leftArrowView()->frame().width(), 0);

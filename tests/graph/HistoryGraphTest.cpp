@@ -100,13 +100,13 @@ TEST_F(HistoryGraph, LaysTheCurveBesideAFixedAxisUnderTheDayOfTheFirstSession) {
     ASSERT_NE(graph, nullptr);
     const auto& scroll = *screen->scrollView();
     EXPECT_EQ(graph->superview(), &scroll);
-    EXPECT_EQ(graph->frame().origin, gfx::Point(0, 10));
+    EXPECT_EQ(graph->frame().origin, (gfx::Point{0, 10}));
     EXPECT_EQ(graph->frame().height(), scroll.frame().height() - 40);
     EXPECT_EQ(graph->leftPadding(), 97);
     EXPECT_TRUE(graph->isInHistoryMode());
     EXPECT_FALSE(graph->drawAchievementLine());
     EXPECT_EQ(graph->user(), user);
-    EXPECT_EQ(scroll.contentSize(), gfx::Size(static_cast<float>(graph->graphWidth()), scroll.frame().height()));
+    EXPECT_EQ(scroll.contentSize(), (gfx::Size{static_cast<float>(graph->graphWidth()), scroll.frame().height()}));
     EXPECT_GT(graph->graphWidth(), 320);
 
     auto axes = inRoot<YaxisView>(*screen);
@@ -127,7 +127,7 @@ TEST_F(HistoryGraph, LaysTheCurveBesideAFixedAxisUnderTheDayOfTheFirstSession) {
     EXPECT_EQ(shades[0]->image(), gfx::Image::named("vertical_gradient"));
     EXPECT_EQ(shades[0]->frame(), Rect(305 - gradientWidth, edge->frame().maxY() - 24, gradientWidth, 20));
     EXPECT_EQ(shades[1]->image(), gfx::Image::named("vertical_gradient_left"));
-    EXPECT_EQ(shades[1]->frame().origin, gfx::Point(0, edge->frame().maxY() - 24));
+    EXPECT_EQ(shades[1]->frame().origin, (gfx::Point{0, edge->frame().maxY() - 24}));
     EXPECT_EQ(shades[1]->frame().height(), 20);
 
     // The period's drinks in the strip, the screen its delegate.
@@ -140,7 +140,7 @@ TEST_F(HistoryGraph, LaysTheCurveBesideAFixedAxisUnderTheDayOfTheFirstSession) {
     ASSERT_NE(item, nullptr);
     auto back = std::dynamic_pointer_cast<ui::Button>(item->customView());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->frame().size, gfx::Size(110, 40));
+    EXPECT_EQ(back->frame().size, (gfx::Size{110, 40}));
     EXPECT_EQ(back->imageForState(ui::ControlStateNormal), gfx::Image::named("history_backbutton"));
     EXPECT_EQ(back->imageEdgeInsets(), (gfx::EdgeInsets{0, 8, 0, 0}));
 }

@@ -90,7 +90,7 @@ TEST_F(Journey, ASecondTapOnDoneWhileTheFlowFlipsAwayDoesNothingAndTheTabsWorkAf
         auto button = phone().findWithAccessibilityIdentifier("profileEntry.done");
         ASSERT_NE(button, nullptr);
         const gfx::Rect f = host::Headless::screenFrame(*button);
-        done = gfx::Point(f.midX(), f.midY());
+        done = gfx::Point{f.midX(), f.midY()};
 
         phone().tap(done);  // down, 0.05 s, up: the flow starts to flip away
         phone().runFor(gap);

@@ -270,7 +270,7 @@ TEST_F(PerMilleScreen, TheInformationButtonOpensTheCalculationPageWithItsBarUnti
     EXPECT_EQ(screen().calculateAlcholTimer(), nullptr);
     auto back = page->navigationItem().leftBarButtonItem()->customView();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->frame().size, gfx::Size(110, 40));
+    EXPECT_EQ(back->frame().size, (gfx::Size{110, 40}));
 
     sounds->clear();
     host().tap(*back);

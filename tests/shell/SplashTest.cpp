@@ -31,7 +31,7 @@ TEST_F(Splash, StartsClosedWithTheHalvesOverlappingByOnePoint) {
     EXPECT_EQ(s().subviews()[0].get(), &s().backgroundView());
     EXPECT_EQ(s().backgroundView().frame(), phone.window->bounds());
     EXPECT_EQ(s().backgroundView().backgroundColor(), gfx::Color::black());
-    EXPECT_EQ(s().topView().frame().origin, gfx::Point(0, 0));
+    EXPECT_EQ(s().topView().frame().origin, (gfx::Point{0, 0}));
     EXPECT_GT(height(s().topView()), 0);
     EXPECT_EQ(top(s().bottomView()), bottom(s().topView()) - 1);
     EXPECT_EQ(top(s().logoView()), bottom(s().bottomView()));

@@ -171,7 +171,7 @@ TEST(TabBarBuild, ARootScreenWithoutATabItemShowsNil) {
     EXPECT_EQ(bar->labels()[1]->text(), "<NIL>");
     EXPECT_EQ(bar->labels()[2]->text(), "PROFIL");
     EXPECT_EQ(bar->imageViews()[0]->image(), nullptr);
-    EXPECT_EQ(bar->imageViews()[0]->frame().size, gfx::Size(0, 0));
+    EXPECT_EQ(bar->imageViews()[0]->frame().size, (gfx::Size{0, 0}));
 }
 
 TEST(CustomTabBarAlone, AnEqualIndexChangesNothingAndTheClickFramesAreTheBundlesTen) {
@@ -186,9 +186,9 @@ TEST(CustomTabBarAlone, AnEqualIndexChangesNothingAndTheClickFramesAreTheBundles
     EXPECT_EQ(bar.labels()[1]->textColor(), gfx::Color::whiteColor());
 
     ClickAnimationView& click = *bar.clickAnimationViews()[0];
-    EXPECT_EQ(click.frame().size, gfx::Size(50, 50));
+    EXPECT_EQ(click.frame().size, (gfx::Size{50, 50}));
     ASSERT_EQ(click.animationImages().size(), 10u);
-    for (const auto& frame : click.animationImages()) EXPECT_EQ(frame->size(), gfx::Size(50, 50));
+    for (const auto& frame : click.animationImages()) EXPECT_EQ(frame->size(), (gfx::Size{50, 50}));
     click.animateView();
     EXPECT_EQ(click.animationView().animationRepeatCount(), 1);
     EXPECT_EQ(click.animationView().contentMode(), ui::ContentMode::Center);

@@ -152,7 +152,7 @@ TEST_F(ControllerTest, AStackReachingUnderTheStatusBarKeepsItsBarAndScreensBelow
     EXPECT_EQ(nav->view()->frame(), gfx::Rect(0, 0, 320, 480));
     EXPECT_EQ(nav->navigationBar().frame().y(), 20);
     EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 64, 320, 416));
-    EXPECT_EQ(top->view()->frame().size, gfx::Size(320, 416));
+    EXPECT_EQ(top->view()->frame().size, (gfx::Size{320, 416}));
     nav->setNavigationBarHidden(true, false);
     EXPECT_EQ(nav->contentView()->frame(), gfx::Rect(0, 20, 320, 460));
 
