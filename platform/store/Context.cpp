@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/store/EntityClasses.h"
 #include "platform/store/Predicate.h"
+#include "platform/store/Salvage.h"
 #include "platform/store/SqliteStore.h"
 
 namespace store {
@@ -177,41 +178,179 @@ std::unique_ptr<Context> Context::inMemory(std::shared_ptr<const Model> model) {
     return std::unique_ptr<Context>(new Context(std::move(model)));
 }
 
-std::unique_ptr<Context> Context::openStore(std::shared_ptr<const Model> model, const fs::path& file) {
+std::unique_ptr<Context> Context::openStore(std::shared_ptr<const Model> model, const fs::path& file,
+                                            const fs::path& newHome) {
     std::unique_ptr<Context> context(new Context(std::move(model)));
-    auto unsaved = [&](const std::string& why) {
-        fnd::logLine("store: cannot open or create the store " + file.string() + " (" + why +
-                     "); nothing will be saved this run");
-        return std::move(context);
-    };
+    context->open(file, newHome);
+    return context;
+}
+
+namespace {
+// A file that holds nothing yet: no store is lost by making one there.
+bool holdsNothing(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? !fs::exists(file, ec) : size == 0;
+}
+}  // namespace
+
+void Context::open(const fs::path& file, const fs::path& newHome) {
+    using Status = SqliteStore::Status;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec) return unsaved("cannot create its folder: " + ec.message());
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SqliteStore::Status status = SqliteStore::Status::Ok;
-        std::string reason;
-        context->sqlite_ = SqliteStore::open(file, *context->model_, status, reason);
-        if (context->sqlite_) {
-            bool damaged = false;
-            context->path_ = file;
-            if (context->load(reason, damaged)) return context;
-            context->sqlite_.reset();
-            context->path_.clear();
-            if (!damaged) return unsaved(reason);
-            status = SqliteStore::Status::NotADatabase;
-        }
-        if (status == SqliteStore::Status::CannotOpen || attempt == 1) return unsaved(reason);
-        fs::path aside;
-        std::string moveError;
-        if (!moveAside(file, aside, moveError))
-            return unsaved("it is damaged (" + reason + ") and cannot be moved aside: " + moveError);
-        fnd::logLine("store: " + file.string() +
-                     (status == SqliteStore::Status::SchemaMismatch ? " does not match the data model ("
-                                                                     : " is not a readable store (") +
-                     reason + "); it was moved to " + aside.string() + " and a new store is created");
+    if (ec) {
+        waitForWriting(file, "store: cannot create the store " + file.string() + " (cannot create its folder: " +
+                                 ec.message() + "); changes are kept in memory until it can be saved");
+        return;
     }
-    return unsaved("unreachable");
+    Status status = Status::Ok;
+    std::string reason;
+    sqlite_ = SqliteStore::open(file, *model_, status, reason);
+    if (sqlite_) {
+        bool damaged = false;
+        path_ = file;
+        if (load(reason, damaged)) {
+            saving_ = Saving::Writable;
+            return;
+        }
+        sqlite_.reset();
+        path_.clear();
+        if (!damaged) return runUnsaved(file, reason);
+        status = Status::NotADatabase;
+    }
+    switch (status) {
+        case Status::Ok:
+        case Status::CannotRead: return runUnsaved(file, reason);
+        case Status::CannotWrite:
+            if (holdsNothing(file))
+                return waitForWriting(file, "store: cannot create the store " + file.string() + " (" + reason +
+                                                "); changes are kept in memory until it can be saved");
+            return openReadOnly(file, reason, newHome);
+        case Status::NotADatabase:
+        case Status::SchemaMismatch: return replaceDamaged(file, status, reason, newHome);
+    }
+}
+
+void Context::openReadOnly(const fs::path& file, const std::string& whyNotWritable, const fs::path& newHome) {
+    using Status = SqliteStore::Status;
+    Status status = Status::Ok;
+    std::string reason;
+    sqlite_ = SqliteStore::open(file, *model_, status, reason, SqliteStore::Access::ReadOnly);
+    if (!sqlite_) {
+        if (status == Status::NotADatabase || status == Status::SchemaMismatch)
+            return replaceDamaged(file, status, reason, newHome);
+        return runUnsaved(file, whyNotWritable + "; nor can it be read: " + reason);
+    }
+    if (!sqlite_->hasSchema()) {
+        sqlite_.reset();
+        return waitForWriting(file, "store: cannot create the store " + file.string() + " (" + whyNotWritable +
+                                        "); changes are kept in memory until it can be saved");
+    }
+    bool damaged = false;
+    path_ = file;
+    const bool loaded = load(reason, damaged);
+    sqlite_.reset();
+    path_.clear();
+    if (!loaded) {
+        if (damaged) return replaceDamaged(file, Status::NotADatabase, reason, newHome);
+        return runUnsaved(file, whyNotWritable + "; nor can it be read: " + reason);
+    }
+    waitForWriting(file, "store: " + file.string() + " cannot be written (" + whyNotWritable +
+                             "); what it holds is shown, and changes are kept in memory until it can be saved");
+    saving_ = Saving::ReadOnly;
+}
+
+void Context::replaceDamaged(const fs::path& file, SqliteStore::Status status, const std::string& reason,
+                             const fs::path& newHome) {
+    fs::path aside;
+    std::string moveError;
+    if (!moveAside(file, aside, moveError))
+        return runUnsaved(file, "it is damaged (" + reason + ") and cannot be moved aside: " + moveError);
+    const std::string what = "store: " + file.string() +
+                             (status == SqliteStore::Status::SchemaMismatch ? " does not match the data model ("
+                                                                             : " is not a readable store (") +
+                             reason + "); it was moved to " + aside.string();
+    std::error_code ec;
+    if (!newHome.empty() && fs::exists(newHome, ec)) {
+        fnd::logLine(what + ", and the store " + newHome.string() + " is used instead");
+        return open(newHome, {});
+    }
+    const fs::path target = newHome.empty() ? file : newHome;
+    fs::create_directories(target.parent_path(), ec);
+    SqliteStore::Status created = SqliteStore::Status::Ok;
+    std::string why;
+    sqlite_ = SqliteStore::open(target, *model_, created, why);
+    if (!sqlite_) {
+        if (created == SqliteStore::Status::CannotWrite && holdsNothing(target))
+            return waitForWriting(target, what + "; a new store cannot be created at " + target.string() + " (" + why +
+                                              "), so changes are kept in memory until it can be saved");
+        return runUnsaved(target, "the damaged store " + file.string() + " was moved to " + aside.string() + " (" +
+                                      reason + "), and a new one cannot be made: " + why);
+    }
+    const Salvaged salvaged = salvageRows(aside, *model_, *sqlite_);
+    path_ = target;
+    bool damaged = false;
+    if (!load(why, damaged)) {
+        sqlite_.reset();
+        path_.clear();
+        return runUnsaved(target, "the new store cannot be read back: " + why);
+    }
+    saving_ = Saving::Writable;
+    std::string line = what + ", and a new store is created";
+    if (target != file) line += " at " + target.string();
+    if (!salvaged.readable || (salvaged.written && salvaged.total() == 0))
+        line += "; nothing could be read from it" + (salvaged.reason.empty() ? "" : " (" + salvaged.reason + ")");
+    else if (!salvaged.written)
+        line += "; what could be read from it could not be written (" + salvaged.reason + ")";
+    else
+        line += " with what could still be read from it: " + salvaged.describe(*model_) +
+                (salvaged.droppedLinks ? " (" + std::to_string(salvaged.droppedLinks) + " links to lost rows dropped)"
+                                       : "");
+    fnd::logLine(line);
+}
+
+void Context::runUnsaved(const fs::path& file, const std::string& why) {
+    sqlite_.reset();
+    path_.clear();
+    saving_ = Saving::Never;
+    failing_ = true;
+    fnd::logLine("store: cannot open or create the store " + file.string() + " (" + why +
+                 "); nothing will be saved this run");
+}
+
+void Context::waitForWriting(const fs::path& file, const std::string& line) {
+    sqlite_.reset();
+    path_ = file;
+    saving_ = Saving::NotCreated;
+    failing_ = true;
+    fnd::logLine(line);
+}
+
+bool Context::reopenForWriting(std::string& reason) {
+    std::error_code ec;
+    fs::create_directories(path_.parent_path(), ec);
+    if (ec) {
+        reason = "cannot create its folder: " + ec.message();
+        return false;
+    }
+    SqliteStore::Status status = SqliteStore::Status::Ok;
+    auto store = SqliteStore::open(path_, *model_, status, reason);
+    if (!store) return false;
+    // Only the store that was read, or a store made now, takes these changes: another one
+    // would get rows whose numbers clash with its own.
+    if (store->createdSchema() != (saving_ == Saving::NotCreated)) {
+        reason = saving_ == Saving::NotCreated ? "another store has appeared there" : "the store has been emptied";
+        return false;
+    }
+    sqlite_ = std::move(store);
+    saving_ = Saving::Writable;
+    return true;
+}
+
+void Context::noteSaveFailure(const std::string& line) {
+    // One line for a run of failures: a full disk would otherwise log at every save.
+    if (!failing_) fnd::logLine(line);
+    failing_ = true;
 }
 
 ManagedObjectPtr Context::makeObject(const EntityDescription& entity, std::int64_t id) {
@@ -415,9 +554,16 @@ void Context::deleteObject(const ManagedObjectPtr& object) {
 
 bool Context::save() {
     if (!hasChanges()) return true;
-    if (!sqlite_) {
-        fnd::logLine("store: save failed: the store could not be opened at launch, so changes stay in memory");
+    if (saving_ == Saving::Never) {
+        noteSaveFailure("store: save failed: the store could not be opened at launch, so changes stay in memory");
         return false;
+    }
+    if (saving_ != Saving::Writable) {
+        std::string reason;
+        if (!reopenForWriting(reason)) {
+            noteSaveFailure("store: save failed, changes stay in memory (" + reason + ")");
+            return false;
+        }
     }
     std::string reason;
     auto linksOf = [](const ManagedObject& o) {
@@ -444,9 +590,11 @@ bool Context::save() {
     if (ok) ok = sqlite_->commit(reason);
     if (!ok) {
         sqlite_->rollback();
-        fnd::logLine("store: save failed, nothing was written (" + reason + ")");
+        noteSaveFailure("store: save failed, nothing was written (" + reason + ")");
         return false;
     }
+    if (failing_) fnd::logLine("store: saved " + path_.string() + " again; every change kept in memory is written");
+    failing_ = false;
     for (const auto& o : inserted_) o->state_ &= static_cast<std::uint8_t>(~ManagedObject::kInserted);
     for (const auto& o : updated_) o->state_ &= static_cast<std::uint8_t>(~ManagedObject::kUpdated);
     for (const auto& o : deleted_) o->context_ = nullptr;

@@ -11,11 +11,10 @@
 #include "platform/store/ManagedObject.h"
 #include "platform/store/Model.h"
 #include "platform/store/Predicate.h"
+#include "platform/store/SqliteStore.h"
 #include "platform/store/Value.h"
 
 namespace store {
-
-class SqliteStore;
 
 // What a fetch asks for: objects of one entity, optionally matching a predicate, optionally
 // sorted by one key path. Unsorted results come in insertion order; sorting is stable.
@@ -33,11 +32,22 @@ struct FetchRequest {
 // deletes. save() writes every pending change in one SQLite transaction, all or nothing.
 class Context {
 public:
-    // The store at `file`, created (with its folder) when missing. A file that is not a
-    // database of this model is moved aside first (renamed with a suffix, never deleted),
-    // with one log line naming where it went. When no store can be opened or created, one
-    // log line says so and the context lives in memory only: saves then log and fail.
-    static std::unique_ptr<Context> openStore(std::shared_ptr<const Model> model, const std::filesystem::path& file);
+    // The store at `file`, created (with its folder) when missing.
+    // - A file that is damaged (not a database, unreadable pages, tables that lack a
+    //   column) or of another data model is moved aside (renamed with a suffix, never
+    //   deleted, never written), and every row that can still be read from it is taken over
+    //   into the new store. With `newHome`, the store continues there instead: a store that
+    //   already exists there is opened as it is and takes nothing from the damaged one.
+    // - A file that cannot be read (permissions, I/O errors, a folder in its place) stays
+    //   where it is, and the context lives in memory only: saves log and fail.
+    // - A store that can be read but not written (a full disk) is read, and the changes
+    //   stay in memory until a save finds that writing works again; so does a new store that
+    //   cannot be created yet.
+    // Each of these takes one log line, which also begins a run of failures: a failed save
+    // logs a line only as the first of a run, and the save that works again after a run
+    // logs one.
+    static std::unique_ptr<Context> openStore(std::shared_ptr<const Model> model, const std::filesystem::path& file,
+                                              const std::filesystem::path& newHome = {});
     // A context without a file; save() logs and fails.
     static std::unique_ptr<Context> inMemory(std::shared_ptr<const Model> model);
 
@@ -46,8 +56,9 @@ public:
     Context& operator=(const Context&) = delete;
 
     const Model& model() const { return *model_; }
+    // Whether saves reach the file now.
     bool isPersistent() const { return sqlite_ != nullptr; }
-    // The file this context saves to (empty when it lives in memory only).
+    // The file this context reads and saves to (empty when it lives in memory only).
     const std::filesystem::path& storePath() const { return path_; }
 
     // A new object of the named entity, made as its registered class, with the model's
@@ -93,6 +104,27 @@ private:
     KeptOrder& keptOrder(const EntityDescription& entity, std::size_t attribute);
     ManagedObjectPtr makeObject(const EntityDescription& entity, std::int64_t id);
     bool load(std::string& reason, bool& damaged);
+
+    void open(const std::filesystem::path& file, const std::filesystem::path& newHome);
+    void openReadOnly(const std::filesystem::path& file, const std::string& whyNotWritable,
+                      const std::filesystem::path& newHome);
+    void replaceDamaged(const std::filesystem::path& file, SqliteStore::Status status, const std::string& reason,
+                        const std::filesystem::path& newHome);
+    void runUnsaved(const std::filesystem::path& file, const std::string& why);
+    void waitForWriting(const std::filesystem::path& file, const std::string& logLine);
+    bool reopenForWriting(std::string& reason);
+    void noteSaveFailure(const std::string& line);
+
+    // How saves reach the file.
+    enum class Saving {
+        Writable,
+        ReadOnly,    // the store was read; a save first reopens it for writing
+        NotCreated,  // there is no store yet; a save first creates it
+        Never,       // in memory only
+    };
+    Saving saving_ = Saving::Never;
+    // A failure has been logged and no save has worked since.
+    bool failing_ = false;
 
     std::shared_ptr<const Model> model_;
     std::unique_ptr<SqliteStore> sqlite_;

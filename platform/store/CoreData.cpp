@@ -26,10 +26,14 @@ bool setupDefaultStore() {
     if (slot()) return slot()->isPersistent();
     // Looked up without creating the folders: only Library is made, and only when needed.
     const fs::path home = fnd::AppFolders::home();
-    fs::path file = home / "Documents" / kStoreName;
+    const fs::path documents = home / "Documents" / kStoreName;
+    const fs::path library = home / "Library" / kStoreName;
     std::error_code ec;
-    if (!fs::exists(file, ec)) file = home / "Library" / kStoreName;
-    return setupDefaultStore(Model::mergedModelsOfBundle(), file);
+    // A damaged store in Documents, once moved aside, is no longer there: the lookup goes on
+    // to Library, where a new store is also made.
+    if (fs::exists(documents, ec)) slot() = Context::openStore(Model::mergedModelsOfBundle(), documents, library);
+    else slot() = Context::openStore(Model::mergedModelsOfBundle(), library);
+    return slot()->isPersistent();
 }
 
 void closeDefaultStore() { slot().reset(); }

@@ -18,10 +18,11 @@
 namespace store {
 
 // Opens or creates "CoreDataStore.sqlite": the Documents folder's file when it exists, else
-// the Library folder's, else a new one in Library (the folder is created first). The model
-// is the merge of the bundle's model files. Returns false when the store could not be
-// opened; the default context then lives in memory only (one log line says so). Does
-// nothing when the default store is already open.
+// the Library folder's, else a new one in Library (the folder is created first). A damaged
+// file in Documents is moved aside and the lookup goes on in Library. The model is the
+// merge of the bundle's model files. Returns false when saves cannot reach the store now;
+// the default context then keeps every change in memory (Context::openStore says how and
+// for how long; one log line says why). Does nothing when the default store is open.
 bool setupDefaultStore();
 // The same with a given model and file (tests, benchmarks).
 bool setupDefaultStore(std::shared_ptr<const Model> model, const std::filesystem::path& file);

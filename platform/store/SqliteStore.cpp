@@ -1,19 +1,125 @@
 #include "platform/store/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
-#include <cstring>
-#include <fstream>
-#include <system_error>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace store {
 
 namespace {
 
-std::string quoted(const std::string& name) {
+namespace fs = std::filesystem;
+
+std::vector<std::string> columnsOf(const EntityDescription& e) {
+    std::vector<std::string> cols;
+    for (const auto& a : e.attributes) cols.push_back(SqliteStore::quoted(a.name));
+    for (const auto& r : e.relationships)
+        if (!r.toMany) cols.push_back(SqliteStore::quoted(r.name));
+    return cols;
+}
+
+bool isDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// What a failed SQLite call says about the file. Anything that is neither damage nor a
+// lock held by someone else is taken as "cannot write": reading may still work, which the
+// caller finds out by trying.
+SqliteStore::Status failureOf(int code) {
+    if (isDamage(code)) return SqliteStore::Status::NotADatabase;
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM: return SqliteStore::Status::CannotRead;
+        default: return SqliteStore::Status::CannotWrite;
+    }
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A file name as an SQLite URI path ("file:" URIs give '?', '#' and '%' a meaning).
+std::string uriPath(const fs::path& file) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A journal that holds nothing: reading the file alone then sees every committed change.
+bool journalIsEmpty(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    std::error_code ec;
+    const auto size = fs::file_size(wal, ec);
+    return ec ? !fs::exists(wal, ec) : size == 0;
+}
+
+// The first bytes of the file, read before SQLite touches it. SQLite would otherwise take
+// a file that is not a database for an empty one and discard a journal beside it.
+SqliteStore::Status checkHeader(const fs::path& file, bool& hasContent, std::string& reason) {
+    hasContent = false;
+    // Non-blocking, so that a pipe in the store's place does not wait for a writer.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return SqliteStore::Status::Ok;
+        reason = std::string("it cannot be read: ") + std::strerror(errno);
+        return SqliteStore::Status::CannotRead;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = S_ISDIR(st.st_mode) ? "a folder is in its place" : "it is not a regular file";
+        return SqliteStore::Status::CannotRead;
+    }
+    char header[16] = {};
+    ssize_t n;
+    do {
+        n = ::read(fd, header, sizeof header);
+    } while (n < 0 && errno == EINTR);
+    const int err = errno;
+    ::close(fd);
+    if (n < 0) {
+        reason = std::string("it cannot be read: ") + std::strerror(err);
+        return SqliteStore::Status::CannotRead;
+    }
+    if (n == 0) return SqliteStore::Status::Ok;
+    if (n < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        reason = "it is not an SQLite database";
+        return SqliteStore::Status::NotADatabase;
+    }
+    hasContent = true;
+    return SqliteStore::Status::Ok;
+}
+
+constexpr const char* kFingerprintKey = "schema";
+
+}  // namespace
+
+std::string SqliteStore::quoted(const std::string& name) {
     std::string q = "\"";
     for (char c : name) {
         if (c == '"') q += '"';
@@ -22,7 +128,7 @@ std::string quoted(const std::string& name) {
     return q + "\"";
 }
 
-const char* columnType(AttributeType type) {
+const char* SqliteStore::columnType(AttributeType type) {
     switch (type) {
         case AttributeType::Float32:
         case AttributeType::Int32:
@@ -32,25 +138,31 @@ const char* columnType(AttributeType type) {
     return "";
 }
 
-std::vector<std::string> columnsOf(const EntityDescription& e) {
-    std::vector<std::string> cols;
-    for (const auto& a : e.attributes) cols.push_back(quoted(a.name));
-    for (const auto& r : e.relationships)
-        if (!r.toMany) cols.push_back(quoted(r.name));
-    return cols;
+int SqliteStore::connectForReading(const fs::path& file, sqlite3*& db) {
+    db = nullptr;
+    int rc;
+    if (journalIsEmpty(file)) {
+        // Nothing is in the journal, so the file alone holds every change: read it without
+        // locks or journal, touching nothing beside it.
+        rc = sqlite3_open_v2(("file:" + uriPath(file) + "?immutable=1").c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else {
+        // The journal holds changes. An exclusive connection keeps the journal's index in
+        // memory, so it needs no "-shm" file; it never checkpoints and only reads.
+        rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = sqlite3_exec(db, "PRAGMA query_only=1; PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    return SQLITE_OK;
 }
 
-bool isDamage(int code) {
-    code &= 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
-}
-
-constexpr const char* kFingerprintKey = "schema";
-
-}  // namespace
-
-SqliteStore::SqliteStore(sqlite3* db, const Model& model)
-    : db_(db), model_(model), statements_(model.entities().size(), std::vector<sqlite3_stmt*>(3, nullptr)) {}
+SqliteStore::SqliteStore(sqlite3* db) : db_(db) {}
 
 SqliteStore::~SqliteStore() {
     for (auto& per : statements_)
@@ -60,60 +172,87 @@ SqliteStore::~SqliteStore() {
 
 std::string SqliteStore::error() const { return sqlite3_errmsg(db_); }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file, const Model& model, Status& status,
-                                               std::string& reason) {
-    // A file that does not start like a database is recognised before SQLite touches it:
-    // SQLite would otherwise discard a journal beside a file it takes for empty.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) > 0) {
-        char header[16] = {};
-        std::ifstream in(file, std::ios::binary);
-        in.read(header, sizeof header);
-        if (!in || std::memcmp(header, "SQLite format 3", 16) != 0) {
-            status = Status::NotADatabase;
-            reason = "it is not an SQLite database";
-            return nullptr;
-        }
-    }
-    sqlite3* db = nullptr;
-    // One connection, used from the main thread only: SQLite's own locking is not needed.
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db);
-        status = Status::CannotOpen;
-        return nullptr;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    std::unique_ptr<SqliteStore> store(new SqliteStore(db, model));
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, const Model& model, Status& status,
+                                               std::string& reason, Access access) {
     auto fail = [&](Status s, std::string why) -> std::unique_ptr<SqliteStore> {
         status = s;
         reason = std::move(why);
         return nullptr;
     };
+    bool hasContent = false;
+    if (Status s = checkHeader(file, hasContent, reason); s != Status::Ok) return fail(s, reason);
+    // Told before SQLite opens it: SQLite would quietly read it only, and leave beside it a
+    // journal index as unwritable as the file, which keeps refusing writes after the file
+    // may be written again.
+    if (access == Access::ReadWrite && hasContent && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(Status::CannotWrite, std::string("the file may not be written: ") + std::strerror(errno));
+    if (access == Access::ReadOnly && !hasContent) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) return fail(Status::CannotRead, "it does not exist");
+    }
+
+    std::unique_ptr<SqliteStore> store;
+    int tables = -1;
+    {
+        sqlite3* db = nullptr;
+        int rc = SQLITE_OK;
+        if (access == Access::ReadOnly) {
+            rc = connectForReading(file, db);
+        } else {
+            // One connection, used from the main thread only: SQLite's own locking is not needed.
+            rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_extended_result_codes(db, 1);
+                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+                sqlite3_busy_timeout(db, 2000);
+            }
+        }
+        if (rc != SQLITE_OK) {
+            std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+            return fail(failureOf(rc), why);
+        }
+        store.reset(new SqliteStore(db));
+        // Reading the schema is the first access to the file's contents, so a file that is
+        // not a database, or one that cannot be read here, shows here.
+        rc = sqlite3_exec(
+            db, "SELECT count(*) FROM sqlite_master",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+                return 0;
+            },
+            &tables, nullptr);
+        if (rc != SQLITE_OK) {
+            Status s = failureOf(rc);
+            // A store that cannot be read even for reading only is not readable.
+            if (access == Access::ReadOnly && s == Status::CannotWrite) s = Status::CannotRead;
+            return fail(s, store->error());
+        }
+        // SQLite opens a file it may not write for reading only, without a word.
+        if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
+            return fail(Status::CannotWrite, "the file may not be written");
+    }
+    store->statements_.assign(model.entities().size(), std::vector<sqlite3_stmt*>(3, nullptr));
+    sqlite3* db = store->db_;
     auto exec = [&](const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); };
 
-    sqlite3_busy_timeout(db, 2000);
-    // Reading the schema is the first access to the file's contents, so a file that is not a
-    // database shows here.
-    int tables = -1;
-    rc = sqlite3_exec(
-        db, "SELECT count(*) FROM sqlite_master",
-        [](void* out, int, char** values, char**) {
-            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
-            return 0;
-        },
-        &tables, nullptr);
-    if (rc != SQLITE_OK) return fail(isDamage(rc) ? Status::NotADatabase : Status::CannotOpen, store->error());
-
-    rc = exec("PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK) return fail(isDamage(rc) ? Status::NotADatabase : Status::CannotOpen, store->error());
-    rc = exec("PRAGMA synchronous=FULL");
-    if (rc != SQLITE_OK) return fail(Status::CannotOpen, store->error());
+    if (access == Access::ReadWrite) {
+        int rc = exec("PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=FULL");
+        if (rc != SQLITE_OK) return fail(failureOf(rc), store->error());
+    }
 
     const std::string fingerprint = model.schemaFingerprint();
     if (tables == 0) {
+        if (access == Access::ReadOnly) {
+            store->hasSchema_ = false;
+            status = Status::Ok;
+            return store;
+        }
+        // One transaction, with the layout row: a launch ended half-way leaves an empty file,
+        // which the next one completes, never tables without their layout.
         std::string sql = "BEGIN IMMEDIATE;CREATE TABLE store_metadata (key TEXT PRIMARY KEY, value TEXT);";
         for (const auto& e : model.entities()) {
             sql += "CREATE TABLE " + quoted(e.name) + " (pk INTEGER PRIMARY KEY";
@@ -122,8 +261,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
                 if (!r.toMany) sql += ", " + quoted(r.name) + " INTEGER";
             sql += ");";
         }
-        sql += "COMMIT;";
-        rc = exec(sql);
+        int rc = exec(sql);
         if (rc == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
             rc = sqlite3_prepare_v2(db, "INSERT INTO store_metadata (key, value) VALUES (?, ?)", -1, &s, nullptr);
@@ -134,17 +272,19 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
             }
             sqlite3_finalize(s);
         }
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) {
             std::string why = store->error();
-            exec("ROLLBACK");
-            return fail(isDamage(rc) ? Status::NotADatabase : Status::CannotOpen, why);
+            store->rollback();
+            return fail(failureOf(rc), why);
         }
+        store->createdSchema_ = true;
         status = Status::Ok;
         return store;
     }
 
     sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT value FROM store_metadata WHERE key = ?", -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT value FROM store_metadata WHERE key = ?", -1, &s, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(s);
         return fail(isDamage(rc) ? Status::NotADatabase : Status::SchemaMismatch,
@@ -156,15 +296,93 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     if (rc == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_TEXT)
         stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fail(isDamage(rc) ? Status::NotADatabase : Status::CannotOpen, store->error());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(failureOf(rc), store->error());
     if (stored != fingerprint) return fail(Status::SchemaMismatch, "its schema does not match the data model");
+
+    // The layout row can be right while a table is not: every column the model needs must be
+    // there, of its type, and no column the model does not know may refuse an empty value.
+    for (const auto& e : model.entities()) {
+        struct Column {
+            std::string name, type;
+            bool notNull = false, hasDefault = false, primaryKey = false;
+        };
+        std::vector<Column> columns;
+        rc = sqlite3_prepare_v2(db, ("PRAGMA table_info(" + quoted(e.name) + ")").c_str(), -1, &s, nullptr);
+        if (rc == SQLITE_OK) rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            auto text = [&](int col) {
+                const unsigned char* t = sqlite3_column_text(s, col);
+                return std::string(t ? reinterpret_cast<const char*>(t) : "");
+            };
+            columns.push_back({text(1), text(2), sqlite3_column_int(s, 3) != 0,
+                               sqlite3_column_type(s, 4) != SQLITE_NULL, sqlite3_column_int(s, 5) != 0});
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) return fail(failureOf(rc), store->error());
+        const std::string table = "table " + e.name;
+        if (columns.empty()) return fail(Status::NotADatabase, "it has no " + table);
+        std::vector<std::pair<std::string, const char*>> wanted = {{"pk", "INTEGER"}};
+        for (const auto& a : e.attributes) wanted.emplace_back(a.name, columnType(a.type));
+        for (const auto& r : e.relationships)
+            if (!r.toMany) wanted.emplace_back(r.name, "INTEGER");
+        for (const auto& [name, type] : wanted) {
+            const Column* c = nullptr;
+            for (const auto& column : columns)
+                if (column.name == name) c = &column;
+            if (!c) return fail(Status::NotADatabase, table + " has no column " + name);
+            if (!equalsNoCase(c->type, type))
+                return fail(Status::NotADatabase, "column " + e.name + "." + name + " is " +
+                                                      (c->type.empty() ? "untyped" : c->type) + ", not " + type);
+            if (name == "pk" ? !c->primaryKey : (c->notNull || c->primaryKey))
+                return fail(Status::NotADatabase, "column " + e.name + "." + name + " has constraints of its own");
+        }
+        for (const auto& c : columns) {
+            bool known = false;
+            for (const auto& w : wanted) known = known || w.first == c.name;
+            if (!known && c.notNull && !c.hasDefault)
+                return fail(Status::NotADatabase, table + " has a required column " + c.name + " the model lacks");
+        }
+    }
     status = Status::Ok;
     return store;
 }
 
+Value SqliteStore::columnValue(sqlite3_stmt* s, int col, AttributeType type, bool& unreadable) {
+    const int t = sqlite3_column_type(s, col);
+    if (t == SQLITE_NULL) return std::monostate{};
+    const bool isInt = t == SQLITE_INTEGER, isReal = t == SQLITE_FLOAT;
+    switch (type) {
+        case AttributeType::Float32:
+            if (isInt) {
+                const std::int64_t bits = sqlite3_column_int64(s, col);
+                if (bits >= 0 && bits <= 0xffffffffLL) return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+            } else if (isReal) {
+                // Not written so here; kept as close as a float comes.
+                const double d = sqlite3_column_double(s, col);
+                if (!(std::abs(d) > std::numeric_limits<float>::max())) return static_cast<float>(d);
+            }
+            break;
+        case AttributeType::Int32:
+            if (isInt) {
+                const std::int64_t n = sqlite3_column_int64(s, col);
+                if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
+                    return static_cast<std::int32_t>(n);
+            }
+            break;
+        case AttributeType::Bool:
+            if (isInt) return sqlite3_column_int64(s, col) != 0;
+            break;
+        case AttributeType::Date:
+            if (isReal || isInt) return fnd::Date(sqlite3_column_double(s, col));
+            break;
+    }
+    unreadable = true;
+    return std::monostate{};
+}
+
 bool SqliteStore::readAll(const EntityDescription& e, const std::function<void(Row&)>& row, std::string& reason,
                           bool& damaged) {
+    if (!hasSchema_) return true;
     std::string sql = "SELECT pk";
     for (const auto& c : columnsOf(e)) sql += ", " + c;
     sql += " FROM " + quoted(e.name) + " ORDER BY pk";
@@ -172,7 +390,7 @@ bool SqliteStore::readAll(const EntityDescription& e, const std::function<void(R
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
     if (rc != SQLITE_OK) {
         reason = error();
-        damaged = true;  // the fingerprint matched, so a missing table or column is damage
+        damaged = true;  // the layout was checked at open, so a missing table or column is damage
         sqlite3_finalize(s);
         return false;
     }
@@ -189,39 +407,8 @@ bool SqliteStore::readAll(const EntityDescription& e, const std::function<void(R
         }
         r.pk = sqlite3_column_int64(s, 0);
         int col = 1;
-        for (std::size_t i = 0; i < e.attributes.size(); ++i, ++col) {
-            const int t = sqlite3_column_type(s, col);
-            Value& v = r.values[i];
-            v = std::monostate{};
-            if (t == SQLITE_NULL) continue;
-            const bool isInt = t == SQLITE_INTEGER, isReal = t == SQLITE_FLOAT;
-            switch (e.attributes[i].type) {
-                case AttributeType::Float32:
-                    if (isInt) {
-                        const std::int64_t bits = sqlite3_column_int64(s, col);
-                        if (bits >= 0 && bits <= 0xffffffffLL)
-                            v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-                    } else if (isReal) {
-                        v = static_cast<float>(sqlite3_column_double(s, col));
-                    }
-                    break;
-                case AttributeType::Int32:
-                    if (isInt) {
-                        const std::int64_t n = sqlite3_column_int64(s, col);
-                        if (n >= std::numeric_limits<std::int32_t>::min() &&
-                            n <= std::numeric_limits<std::int32_t>::max())
-                            v = static_cast<std::int32_t>(n);
-                    }
-                    break;
-                case AttributeType::Bool:
-                    if (isInt) v = sqlite3_column_int64(s, col) != 0;
-                    break;
-                case AttributeType::Date:
-                    if (isReal || isInt) v = fnd::Date(sqlite3_column_double(s, col));
-                    break;
-            }
-            if (v.index() == 0) r.hadUnreadable = true;
-        }
+        for (std::size_t i = 0; i < e.attributes.size(); ++i, ++col)
+            r.values[i] = columnValue(s, col, e.attributes[i].type, r.hadUnreadable);
         for (std::size_t l = 0; l < toOnes; ++l, ++col) {
             const int t = sqlite3_column_type(s, col);
             r.links[l] = t == SQLITE_INTEGER ? sqlite3_column_int64(s, col) : 0;

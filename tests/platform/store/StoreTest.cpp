@@ -18,6 +18,7 @@
 #include "platform/store/CoreData.h"
 #include "platform/store/EntityClasses.h"
 #include "platform/store/Predicate.h"
+#include "tests/platform/store/StoreFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -66,24 +67,9 @@ std::vector<std::int64_t> ids(const std::vector<std::shared_ptr<T>>& objects) {
     return out;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-void execSql(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
+using test::execSql;
+using test::readFile;
+using test::writeFile;
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -616,15 +602,22 @@ TEST_F(DefaultStoreTest, ACorruptDatabaseIsMovedAsideWithItsBytesKept) {
     EXPECT_TRUE(all("Drink").empty());
 }
 
+// Its rows come across as far as their columns match by name and type: the text where a
+// weight should be reads as no weight.
 TEST_F(DefaultStoreTest, ADatabaseOfAnotherLayoutIsMovedAside) {
     fs::create_directories(library.parent_path());
-    execSql(library, "CREATE TABLE User (pk INTEGER PRIMARY KEY, weight TEXT); INSERT INTO User VALUES (1, 'x');");
+    execSql(library, "CREATE TABLE User (pk INTEGER PRIMARY KEY, weight TEXT, active INTEGER);"
+                     "INSERT INTO User VALUES (1, 'x', 1);");
     fnd::LogCapture log;
     ASSERT_TRUE(store::setupDefaultStore());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("does not match the data model"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("1 User, 0 Drink and 0 Session rows"), std::string::npos) << log.lines()[0];
     EXPECT_TRUE(fs::exists(library.string() + ".damaged"));
-    EXPECT_EQ(users(), 0u);
+    auto all = this->all("User");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(store::isNil(all[0]->valueForKey("weight")));
+    EXPECT_EQ(std::get<bool>(all[0]->valueForKey("active")), true);
 }
 
 TEST_F(DefaultStoreTest, LinksToMissingRowsReadAsNoneWithOneLogLine) {
@@ -665,18 +658,30 @@ TEST_F(DefaultStoreTest, ANewObjectNeverTakesTheNumberOfAMissingLinkedRow) {
     EXPECT_TRUE(store::isNil(drinks[0]->valueForKey("user")));
 }
 
-TEST_F(DefaultStoreTest, AnUnwritableFolderGivesAnUnsavedContextAndOneLogLine) {
+// A file where the folder should be: nothing can be saved until it is gone, and the run's
+// failed saves add no line to the one at launch.
+TEST_F(DefaultStoreTest, AnUnmakeableFolderKeepsChangesInMemoryUntilTheStoreCanBeMade) {
     writeFile(home / "Library", "a file where the folder should be");
     fnd::LogCapture log;
     EXPECT_FALSE(store::setupDefaultStore());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("nothing will be saved"), std::string::npos) << log.lines()[0];
-    auto user = store::defaultContext().insertNewObject("User");
+    EXPECT_NE(log.lines()[0].find("changes are kept in memory until it can be saved"), std::string::npos)
+        << log.lines()[0];
+    store::defaultContext().insertNewObject("User")->setValueForKey("weight", 70.0f);
     EXPECT_EQ(users(), 1u);
     log.clear();
-    EXPECT_FALSE(store::saveDefaultContext());
-    EXPECT_EQ(log.lines().size(), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(store::saveDefaultContext());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(store::defaultContext().hasChanges());
+
+    fs::remove(home / "Library");
+    EXPECT_TRUE(store::saveDefaultContext());
+    EXPECT_EQ(log.matching("again").size(), 1u);
+    EXPECT_FALSE(store::defaultContext().hasChanges());
+    store::closeDefaultStore();
+    ASSERT_TRUE(store::setupDefaultStore());
+    ASSERT_EQ(users(), 1u);
+    EXPECT_EQ(std::get<float>(all("User")[0]->valueForKey("weight")), 70.0f);
 }
 
 // --- Model files ---------------------------------------------------------------------------
