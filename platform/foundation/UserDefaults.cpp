@@ -178,8 +178,14 @@ void UserDefaults::load() {
         return;
     }
     plist_t root = nullptr;
-    if (!text.empty() && text.size() < 0xFFFFFFFFu)
-        plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &root);
+    // Written as XML, but a property list in the binary form holds the same values.
+    if (!text.empty() && text.size() < 0xFFFFFFFFu) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        if (plist_is_binary(text.data(), length))
+            plist_from_bin(text.data(), length, &root);
+        else
+            plist_from_xml(text.data(), length, &root);
+    }
     PlistPtr guard(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT) {
         moveAside("is not a property list of defaults");

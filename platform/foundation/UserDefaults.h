@@ -12,7 +12,8 @@
 namespace fnd {
 
 // The app's standard user defaults: a dictionary of values kept in a property-list file
-// (XML) at <Library>/Preferences/nykter.plist.
+// at <Library>/Preferences/nykter.plist, read in either form (XML or binary) and written
+// as XML.
 //
 // Changes are kept in memory and written to disk
 // - at synchronize(),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,6 +262,45 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(n.begin(), n.end(), ' ', '_');
         return n;
     });
+
+// Another program may have written the file in the binary form: it is read as it is, and
+// the next write turns it into XML.
+TEST_F(Defaults, ABinaryPropertyListIsReadAndWrittenBackAsXml) {
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "kHasSeenWarningKey", plist_new_bool(1));
+    plist_dict_set_item(root, "kMaleKey", plist_new_bool(0));
+    plist_dict_set_item(root, "KWeightKey", plist_new_real(63.5));
+    plist_dict_set_item(root, "kLengthKey", plist_new_real(1.72));
+    plist_t last = plist_new_dict();
+    plist_dict_set_item(last, "kLastAddedDrinkType", plist_new_uint(2));
+    plist_dict_set_item(root, "kLastAddedDrinkDefaultsKey", last);
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    plist_free(root);
+    ASSERT_NE(bytes, nullptr);
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary).write(bytes, length);
+    plist_to_bin_free(bytes);
+
+    fnd::LogCapture log;
+    auto& d = defaults();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(d.boolForKey("kHasSeenWarningKey"));
+    EXPECT_EQ(d.objectForKey("kMaleKey"), Value(false));
+    EXPECT_EQ(d.floatForKey("KWeightKey"), 63.5f);
+    EXPECT_EQ(d.doubleForKey("kLengthKey"), 1.72);
+    ASSERT_TRUE(d.dictionaryForKey("kLastAddedDrinkDefaultsKey"));
+    EXPECT_EQ(d.dictionaryForKey("kLastAddedDrinkDefaultsKey")->at("kLastAddedDrinkType").integerValue(), 2);
+    EXPECT_EQ(folderContents(file().parent_path()), std::vector<std::string>{"nykter.plist"});
+
+    d.setFloat("KAgeKey", 30.0f);
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(readFile(file()).rfind("<?xml", 0), 0u);
+    auto& again = relaunch();
+    EXPECT_EQ(again.floatForKey("KWeightKey"), 63.5f);
+    EXPECT_EQ(again.floatForKey("KAgeKey"), 30.0f);
+}
 
 TEST_F(Defaults, AnEarlierDamagedCopyIsNeverOverwritten) {
     fs::create_directories(file().parent_path());
