@@ -1,7 +1,11 @@
 #include "platform/ui/InterfaceCoder.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace ui {
 
@@ -42,9 +46,20 @@ const json* InterfaceCoder::take(std::string_view key) {
 
 const json* InterfaceCoder::raw(std::string_view key) { return take(key); }
 
+namespace {
+// A JSON number as a float, or nothing when it lies beyond what a float holds.
+std::optional<float> asFloat(const json& v) {
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+}  // namespace
+
 float InterfaceCoder::numberAt(const json& v, std::string_view key) const {
     if (!v.is_number()) fail(key, "expected a number");
-    return v.get<float>();
+    auto f = asFloat(v);
+    if (!f) fail(key, "the number " + v.dump() + " is out of range");
+    return *f;
 }
 
 std::optional<float> InterfaceCoder::number(std::string_view key) {
@@ -57,6 +72,10 @@ std::optional<int> InterfaceCoder::integer(std::string_view key) {
     const json* v = take(key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) fail(key, "expected a whole number");
+    const bool fits = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                                              : v->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                    v->get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) fail(key, "the number " + v->dump() + " is out of range");
     return v->get<int>();
 }
 
@@ -81,7 +100,9 @@ std::array<float, N> numbers(const InterfaceCoder& coder, const json& v, std::st
     std::array<float, N> out{};
     for (size_t i = 0; i < N; ++i) {
         if (!v[i].is_number()) coder.fail(key, std::string("expected ") + what);
-        out[i] = v[i].get<float>();
+        auto f = asFloat(v[i]);
+        if (!f) coder.fail(key, "the number " + v[i].dump() + " is out of range");
+        out[i] = *f;
     }
     return out;
 }

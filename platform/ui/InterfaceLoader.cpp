@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <typeinfo>
@@ -80,8 +81,8 @@ gfx::TextAlignment alignmentFrom(InterfaceCoder& coder) {
         if (s == "left") return gfx::TextAlignment::Left;
         if (s == "center") return gfx::TextAlignment::Center;
         if (s == "right") return gfx::TextAlignment::Right;
-    } else if (v->is_number_integer() && v->get<int>() >= 0 && v->get<int>() <= 2) {
-        return static_cast<gfx::TextAlignment>(v->get<int>());
+    } else if (v->is_number_integer() && v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 2) {
+        return static_cast<gfx::TextAlignment>(v->get<std::int64_t>());
     }
     coder.fail("textAlignment", "expected \"left\", \"center\" or \"right\"");
 }
@@ -315,7 +316,8 @@ std::vector<fnd::ObjectPtr> InterfaceLoader::loadTextOrThrow(std::string_view te
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number beyond a double (1e400) is the reader's range error.
         throw InterfaceError(fileName, "", std::string("malformed JSON (") + e.what() + ")");
     }
     try {

@@ -200,6 +200,12 @@ TEST_F(InterfaceLoaderTest, FaultsNameTheFileAndTheKey) {
          "x.json: objects[0].backgroundColor: unknown colour"},
         {R"({"objects": [{"class": "ui::View"}], "outlet": []})", "x.json: outlet: unknown key"},
         {R"({"objects": [{"class": "ui::View",}]})", "x.json: malformed JSON"},
+        {R"({"objects": [{"class": "ui::View", "frame": [0, 0, 1e400, 10]}]})", "x.json: malformed JSON"},
+        {R"({"objects": [{"class": "ui::View", "frame": [0, 0, 1e39, 10]}]})",
+         "x.json: objects[0].frame: the number 1e+39 is out of range"},
+        {R"({"objects": [{"class": "ui::View", "alpha": -1e300}]})", "x.json: objects[0].alpha: the number"},
+        {R"({"objects": [{"class": "ui::View", "autoresizingMask": 4294967296}]})",
+         "x.json: objects[0].autoresizingMask: the number 4294967296 is out of range"},
         {R"([])", "x.json: the file must hold a JSON object"},
     };
     auto owner = std::make_shared<TestScreen>();
