@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     store::setupDefaultStore();
     // Before any screen reads the drinks.
     AddDrinkController::discardNewDrinkLeftPendingByLastRun();
+    if (const std::size_t retired = User::keepNewestActiveUser())
+        fnd::logLine("launch: the store held " + std::to_string(retired + 1) +
+                     " active drinking periods; the newest stays active and the others are archived");
 
     tabBarController_ = newTabBarController();
     mainController_ = std::make_shared<MainController>();

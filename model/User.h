@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,11 @@ public:
     // The drinking period rule (model/UserPeriod.cpp).
     static std::shared_ptr<User> updateActiveUser(fnd::Date now);
     static std::shared_ptr<User> newActiveUser(fnd::Date now);
+    // Leaves one active period where a store holds several (a damaged or edited file may):
+    // the one begun last stays active; each other one is retired as a rollover retires a
+    // period, sessions rebuilt, or deleted when it has no drinks. Returns how many were
+    // retired or deleted. Saves nothing.
+    static std::size_t keepNewestActiveUser();
     // Copies the stored profile onto this period as it stands: a key that is absent or holds
     // no number empties its attribute. Neither rolls the period over nor saves.
     void takeProfileFromDefaults();

@@ -75,3 +75,23 @@ std::shared_ptr<User> User::updateActiveUser(fnd::Date now) {
     }
     return user;
 }
+
+std::size_t User::keepNewestActiveUser() {
+    const auto active = store::findByAttribute<User>("active", true);
+    if (active.size() < 2) return 0;
+    // In the order they were made, so that of periods begun at the same moment the one made
+    // last counts as the newest; one without a creation date counts as begun long ago.
+    std::shared_ptr<User> newest = active.front();
+    for (const auto& user : active)
+        if (user->creationDate().value_or(fnd::Date()) >= newest->creationDate().value_or(fnd::Date())) newest = user;
+    for (const auto& user : active) {
+        if (user == newest) continue;
+        if (user->drinks().empty()) {
+            store::deleteObject(user);
+            continue;
+        }
+        BACCalculator::updateSessions(user);
+        user->setActive(false);
+    }
+    return active.size() - 1;
+}

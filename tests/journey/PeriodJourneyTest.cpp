@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "graph/HistoryController.h"
+#include "model/BACCalculator.h"
 #include "graph/HistoryGraphController.h"
+#include "platform/foundation/Log.h"
 #include "screens/InformationCell.h"
 #include "screens/InformationContentController.h"
 #include "screens/InformationController.h"
@@ -20,6 +22,48 @@ protected:
         launch();
     }
 };
+
+// A store that comes with two active periods: the newest is the running one, and the
+// other one's drink is in the history instead of nowhere.
+TEST_F(Journey, OfTwoActivePeriodsInTheStoreTheOlderIsInTheHistory) {
+    storeCompletedFirstStart();
+    ASSERT_TRUE(store::setupDefaultStore());
+    auto period = [](fnd::Date begun) {
+        auto user = store::createEntity<User>();
+        user->setCreationDate(begun);
+        user->setMale(true);
+        user->setWeight(80.0f);
+        user->setHeight(1.8f);
+        user->setAge(30.0f);
+        auto drink = store::createEntity<Drink>();
+        drink->setType(1);
+        drink->setAmount(40.0f);
+        drink->setAlcoholContent(0.05f);
+        drink->setDate(begun + 600);
+        drink->setUser(user);
+        BACCalculator::updateSessions(user);
+        return user->objectID();
+    };
+    const auto older = period(test::kStart - 2 * 86400.0);
+    const auto newer = period(test::kStart - 1800.0);
+    ASSERT_TRUE(store::saveDefaultContext());
+    store::closeDefaultStore();
+
+    fnd::LogCapture log;
+    launch();
+    EXPECT_EQ(log.matching("the store held 2 active drinking periods").size(), 1u);
+    auto active = store::findByAttribute<User>("active", true);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0]->objectID(), newer);
+    EXPECT_NE(counterText(*top<DrinkController>()), "0,00");
+
+    tapTab(1);
+    auto* history = top<HistoryController>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->users().size(), 1u);
+    EXPECT_EQ(history->users()[0]->objectID(), older);
+    EXPECT_NE(visibleText("ONSDAG 30 DECEMBER"), nullptr);
+}
 
 TEST_F(PeriodJourney, APeriodEndedBySixSoberHoursIsInTheHistoryWhereItsCurveAndDrinkShowAndItCanBeCleared) {
     auto drink = addDrinkThroughEditor();

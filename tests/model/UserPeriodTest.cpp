@@ -64,6 +64,48 @@ TEST_F(UserPeriodTest, EmptyPeriodEndsAfterSixHours) {
     EXPECT_EQ(next->weight(), 80.0f);
 }
 
+// A store may come with several active periods; the drinks of all but the one found first
+// would show nowhere. The one begun last stays; the others become history (with sessions,
+// as a rollover leaves them) or, without drinks, go.
+TEST_F(UserPeriodTest, OfSeveralActivePeriodsTheNewestStaysAndTheOthersAreArchived) {
+    EXPECT_EQ(User::keepNewestActiveUser(), 0u);
+    auto older = makeMan(at(-30 * kHour));
+    auto olderDrink = addDrink(older, at(-29 * kHour));
+    auto empty = makeMan(at(-20 * kHour));
+    auto newest = makeMan(at(-2 * kHour));
+    auto oldest = makeMan(at(-40 * kHour));
+    addDrink(newest, at(-1 * kHour));
+    addDrink(oldest, at(-39 * kHour));
+    reopen();
+
+    EXPECT_EQ(User::keepNewestActiveUser(), 3u);
+    auto active = activeUsers();
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0]->objectID(), newest->objectID());
+    EXPECT_EQ(User::updateActiveUser(at(0))->objectID(), newest->objectID());
+    auto archived = store::findByAttribute<User>("active", false);
+    ASSERT_EQ(archived.size(), 2u);
+    EXPECT_EQ(archived[0]->objectID(), older->objectID());
+    ASSERT_EQ(archived[0]->sessions().size(), 1u);
+    ASSERT_EQ(archived[0]->drinks().size(), 1u);
+    EXPECT_EQ(archived[0]->drinks()[0]->objectID(), olderDrink->objectID());
+    EXPECT_EQ(archived[0]->drinks()[0]->session(), archived[0]->sessions()[0]);
+    EXPECT_EQ(archived[1]->objectID(), oldest->objectID());
+    EXPECT_EQ(store::findAll<User>().size(), 3u);  // the empty one is gone
+    EXPECT_EQ(User::keepNewestActiveUser(), 0u);
+}
+
+// Of two periods begun at the same moment, the one made last is the newest.
+TEST_F(UserPeriodTest, OfActivePeriodsBegunAtOnceTheLastMadeStays) {
+    auto first = makeMan(at(0));
+    addDrink(first, at(60));
+    auto second = makeMan(at(0));
+    addDrink(second, at(120));
+    EXPECT_EQ(User::keepNewestActiveUser(), 1u);
+    EXPECT_EQ(second->active(), true);
+    EXPECT_EQ(first->active(), false);
+}
+
 TEST_F(UserPeriodTest, DrinkAfterTheRequestKeepsThePeriodWithoutRebuilding) {
     auto user = User::updateActiveUser(at(0));
     auto drink = addDrink(user, at(100 * kHour));
