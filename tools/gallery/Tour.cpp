@@ -102,8 +102,8 @@ constexpr State kStates[] = {
     {"history-clear-alert", "History tab: the question before the history is cleared"},
     {"editor-weekly-count-red", "Drink editor, new drink: the week's count above 13 glasses, red"},
     {"live-graph-turning", "The phone turning to landscape on the per-mille tab"},
-    {"live-graph-landscape", "The live graph: a 24-hour curve with a dozen drinks, from its start"},
-    {"live-graph-latest", "The live graph scrolled to its end: the latest drinks and the marker of now"},
+    {"live-graph-landscape", "The live graph after the turn: a 24-hour curve with a dozen drinks, at the present"},
+    {"live-graph-start", "The live graph scrolled back to the period's first drinks"},
 };
 
 const char* const kTypeNames[] = {"spirits", "beer", "wine", "cider", "cocktail"};
@@ -559,13 +559,13 @@ void longDay(Phone& phone) {
     auto graph = std::dynamic_pointer_cast<TQGraphController>(phone.root().graphController());
     if (!graph || !host::Headless::isVisible(*graph->view())) fail("the live graph did not come");
     phone.capture("live-graph-landscape");
-    // The finger along the curve: held to the left, later hours lie lower on the screen.
+    // The finger along the curve: held to the left, earlier hours lie higher on the screen.
     for (int i = 0; i < 6; ++i) {
-        phone.host().drag({160, 440}, {160, 40}, 0.25);
+        phone.host().drag({160, 40}, {160, 440}, 0.25);
         phone.runFor(1.0);
     }
     phone.runFor(2.0);
-    phone.capture("live-graph-latest");
+    phone.capture("live-graph-start");
     phone.host().turn(ui::DeviceOrientation::Portrait);
     phone.runFor(2.5);
 }
