@@ -258,10 +258,14 @@ std::shared_ptr<const Font> Font::fromBundleFile(std::string_view name, std::str
         fnd::logLine("Font: no font file \"" + fileName + "\" in the bundle or the font map");
         return nullptr;
     }
-    std::ifstream in(*path, std::ios::binary);
+    // In one read: every ruler and counter loads the file anew.
+    std::ifstream in(*path, std::ios::binary | std::ios::ate);
     std::vector<unsigned char> data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) data.clear();
+    if (const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1; size > 0) {
+        data.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(data.data()), size)) data.clear();
+    }
     FT_Face face = nullptr;
     if (data.empty() || !freetype() ||
         FT_New_Memory_Face(freetype(), data.data(), static_cast<FT_Long>(data.size()), 0, &face) != 0) {
