@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/store/EntityClasses.h"
 #include "platform/store/Predicate.h"
 #include "platform/store/Salvage.h"
@@ -604,6 +605,7 @@ bool Context::save() {
     updated_.clear();
     deleted_.clear();
     insertedLive_ = updatedLive_ = 0;
+    fnd::NotificationCenter::defaultCenter().postNotification(kContextDidSaveNotification, this);
     return true;
 }
 

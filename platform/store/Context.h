@@ -27,6 +27,8 @@ struct FetchRequest {
     bool firstOnly = false;
 };
 
+inline constexpr const char* kContextDidSaveNotification = "NSManagedObjectContextDidSaveNotification";
+
 // The object context: every object that was read from the store or inserted lives here,
 // and fetches are answered from these objects, so they see unsaved inserts, changes and
 // deletes. save() writes every pending change in one SQLite transaction, all or nothing.
@@ -70,7 +72,8 @@ public:
 
     bool hasChanges() const { return insertedLive_ + updatedLive_ + deleted_.size() > 0; }
     // Writes every pending change; on failure nothing is written, the changes stay pending
-    // and one log line says why. Returns whether the store now holds every change.
+    // and one log line says why. Returns whether the store now holds every change. A save
+    // that wrote something posts kContextDidSaveNotification (sender: the context).
     bool save();
 
     // Answered without testing every object of the entity where the predicate allows: a
