@@ -492,7 +492,8 @@ private:
 
     void checkSessionsOf(const std::shared_ptr<User>& user) {
         const std::int64_t id = user->objectID();
-        auto firstProfile = profiles_.emplace(id, profileOf(*user)).first;
+        // The profile the period had when its sessions last matched a fresh rebuild.
+        auto matchedProfile = profiles_.emplace(id, profileOf(*user)).first;
         std::vector<std::vector<std::int64_t>> stored;
         std::vector<fnd::Date> starts;
         bool emptied = false, staleStart = false;
@@ -530,8 +531,10 @@ private:
                 run = BACCalculator::firstSessionAfterUser(run->back()->date().value_or(fnd::Date{}), user);
             }
         }
+        if (!fresh.empty()) ++report_.sessionComparisons;
         if (stored == fresh && starts == freshStarts) {
             if (emptied) ++report_.explained["an emptied session awaits the next cleanup"];
+            matchedProfile->second = profileOf(*user);
             return;
         }
 
@@ -540,7 +543,7 @@ private:
             if (d->hasImportantChanges().value_or(false)) marked = true;
         if (marked)
             ++report_.explained["a changed drink awaits its rebuild"];
-        else if (!(firstProfile->second == profileOf(*user)))
+        else if (!(matchedProfile->second == profileOf(*user)))
             ++report_.explained["a profile copy without a rebuild"];
         else if (staleStart || emptied)
             ++report_.explained["a session kept before a later rebuild point"];
@@ -589,7 +592,7 @@ std::string summary(const Report& report) {
         << " terminations), " << report.savedDrinksChecked << " saved drinks found again, " << report.virtualDays
         << " days on the clock, " << report.failures.size() << " failures\n  " << report.drinksConfirmed
         << " drinks confirmed; at most " << report.mostDrinks << " drinks, " << report.mostPeriods << " periods, "
-        << report.mostSessions << " sessions\n  events:";
+        << report.mostSessions << " sessions; " << report.sessionComparisons << " session comparisons\n  events:";
     for (auto& [kind, n] : report.eventCounts) out << " " << kind << " " << n;
     out << "\n";
     for (auto& [why, n] : report.explained) out << "  explained, " << why << ": " << n << "\n";

@@ -21,15 +21,16 @@ namespace monkey {
 //   be thrown away at the end or at the next launch);
 // - the sessions of the running period are those a rebuild from scratch makes, unless a
 //   rule of the model explains the difference: a drink marked as changed that no rebuild
-//   has placed yet, a profile copied onto the period without a rebuild, a session kept
-//   before a later rebuild point (its start is not corrected, it may have lost drinks), or
-//   a session emptied by a delete that waits for the next cleanup.
+//   has placed yet, a profile copied onto the period (since its sessions last matched)
+//   without a rebuild, a session kept before a later rebuild point (its start is not
+//   corrected, it may have lost drinks), or a session emptied by a delete that waits for
+//   the next cleanup.
 struct Options {
     std::uint64_t seed = 1;
     long events = 2000;
     // A wall-clock limit in minutes for the whole run; 0 for none.
     double minutes = 0;
-    long checkEvery = 250;
+    long checkEvery = 100;
 };
 
 struct Report {
@@ -45,6 +46,8 @@ struct Report {
     // Drinks that became confirmed during the run (added and kept), and the most drinks,
     // periods and sessions the store held at a check.
     long drinksConfirmed = 0;
+    // Checks that compared a period's sessions with a fresh rebuild of its drinks.
+    long sessionComparisons = 0;
     long mostDrinks = 0, mostPeriods = 0, mostSessions = 0;
     std::map<std::string, long> eventCounts;
     // Differences from a fresh session rebuild, by the rule that explains them.
