@@ -8,16 +8,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/monkey/Monkey.h"
+#include "tests/support/TestEnv.h"
 
 #ifdef NYKTER_LSAN_SUPPRESSIONS_HEADER
 #include "LsanSuppressions.h"
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return kLsanSuppressions; }
 #endif
-
-namespace test {
-void installEnvironment();
-void removeHome();
-}  // namespace test
 
 int main(int argc, char** argv) {
     monkey::Options options;
@@ -43,7 +39,9 @@ int main(int argc, char** argv) {
     const std::uint64_t first = options.seed;
     for (long k = 0; k < seeds; ++k) {
         options.seed = first + static_cast<std::uint64_t>(k);
+        // Each seed from the same start, so that a seed alone replays its run.
         fnd::RunLoop::main().reset();
+        test::clock().set(test::kStart);
         const monkey::Report report = monkey::run(options);
         std::fputs(monkey::summary(report).c_str(), stdout);
         std::fflush(stdout);

@@ -29,6 +29,11 @@ fnd::Date localDate(int year, int month, int day, int hour, int minute, int seco
 // A fresh, empty home folder for tests that reopen stores or defaults from scratch.
 std::filesystem::path makeFreshHome();
 
+// The environment above, for a program with a main of its own (the test programs get it
+// from the support library's main): installed once at the start; removeHome at the end.
+void installEnvironment();
+void removeHome();
+
 // For a program that a test starts through the shell: the assignment that gives it the
 // leak suppressions when it is a sanitizer build ("LSAN_OPTIONS=…"). The test programs
 // carry theirs compiled in; a program only finds them in its environment. Any that the

@@ -13,11 +13,6 @@
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return kLsanSuppressions; }
 #endif
 
-namespace test {
-void installEnvironment();
-void removeHome();
-}  // namespace test
-
 namespace {
 // Each test starts on a clean loop with the clock at the start date.
 class FreshLoop : public ::testing::EmptyTestEventListener {
