@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         bench::writeHome(argv[2], spec, fnd::Date::now());
         return 0;
     }
+    // The children play their sounds on OpenAL's silent device unless told otherwise.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

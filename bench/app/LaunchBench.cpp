@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/app/BenchHome.h"
+#include "bench/app/BenchValues.h"
 #include "bench/app/ChildProcess.h"
 
 namespace {
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr double kGoalMs = 150.0;
 
-long long valueOf(const std::string& output, const std::string& name) {
-    auto at = output.find(name + " ");
-    return at == std::string::npos ? -1 : std::atoll(output.c_str() + at + name.size() + 1);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::median;
+using bench::valueOf;
 
 enum Pictures { kDrawn = 0, kCachedByEarlierLaunch = 1, kRenderedAhead = 2 };
 

@@ -22,6 +22,10 @@ public:
     virtual void stop(int voice) = 0;
     // Muted, nothing is heard, but voices keep playing (as under the phone's silent switch).
     virtual void setMuted(bool muted) = 0;
+    // Paused, the device mixes nothing and costs no time; sounds and voices stay, and
+    // play resumes where the device left off. An output that cannot pause stays running.
+    virtual void setPaused(bool) {}
+    virtual bool isPaused() const { return false; }
 };
 
 }  // namespace audio

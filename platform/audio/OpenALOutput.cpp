@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +72,11 @@ std::unique_ptr<OpenALOutput> OpenALOutput::open() {
 }
 
 OpenALOutput::OpenALOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+    if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) {
+        pauseDevice_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+        resumeDevice_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+        if (!pauseDevice_ || !resumeDevice_) pauseDevice_ = resumeDevice_ = nullptr;
+    }
     makeCurrent();
     alGetError();
     for (int i = 0; i < kVoices; ++i) {
@@ -151,6 +157,15 @@ void OpenALOutput::setMuted(bool muted) {
     makeCurrent();
     alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
     checkErrors("muting");
+}
+
+void OpenALOutput::setPaused(bool paused) {
+    if (paused == paused_ || !pauseDevice_) return;
+    if (paused)
+        pauseDevice_(device_);
+    else
+        resumeDevice_(device_);
+    paused_ = paused;
 }
 
 unsigned OpenALOutput::source(int voice) const {

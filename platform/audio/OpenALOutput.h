@@ -25,6 +25,10 @@ public:
     void play(int voice, SoundId sound, float gain, float pitch, float pan, bool loop) override;
     void stop(int voice) override;
     void setMuted(bool muted) override;
+    // Through ALC_SOFT_pause_device, where the device offers it.
+    void setPaused(bool paused) override;
+    bool isPaused() const override { return paused_; }
+    bool canPause() const { return pauseDevice_ != nullptr; }
 
     // The OpenAL source of a voice (0 when it has none), for tests that look at it.
     unsigned source(int voice) const;
@@ -39,6 +43,9 @@ private:
     std::vector<unsigned> sources_;
     std::vector<unsigned> buffers_;
     bool errorLogged_ = false;
+    void (*pauseDevice_)(ALCdevice_struct*) = nullptr;
+    void (*resumeDevice_)(ALCdevice_struct*) = nullptr;
+    bool paused_ = false;
 };
 
 }  // namespace audio

@@ -8,6 +8,7 @@
 #include "platform/audio/SoundRecorder.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace audio {
 
@@ -26,10 +27,35 @@ SoundEffects& SoundEffects::sharedInstance() {
 
 SoundEffects::SoundEffects(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {
     if (!output_) fnd::logLine("sound: no audio device; sound effects are silent");
+    // Opened with nothing to play: quiet from now on.
+    scheduleQuietCheck();
 }
 
 SoundEffects::~SoundEffects() {
+    if (quietCheck_) fnd::RunLoop::main().cancel(quietCheck_);
     for (SoundRecorder* r : recorders_) r->player_ = nullptr;
+}
+
+void SoundEffects::scheduleQuietCheck() {
+    if (!output_) return;
+    auto& loop = fnd::RunLoop::main();
+    if (quietCheck_) loop.cancel(quietCheck_);
+    quietCheck_ = 0;
+    fnd::Date quietFrom = fnd::Date::now();
+    for (const Voice& v : voices_) {
+        if (v.id == 0) continue;
+        if (v.loop) return;  // its stop looks again
+        quietFrom = std::max(quietFrom, v.end);
+    }
+    // The host's kind of call: the device is the phone's, and pauses in the background too.
+    quietCheck_ = loop.hostCallAt(quietFrom + kQuietBeforePause, [this] {
+        quietCheck_ = 0;
+        releaseFinishedVoices();
+        if (soundingEffectCount() > 0)
+            scheduleQuietCheck();
+        else
+            output_->setPaused(true);
+    });
 }
 
 void SoundEffects::setHonourSilentSwitch(bool honour) {
@@ -111,9 +137,13 @@ std::optional<EffectHandle> SoundEffects::playEffect(std::string_view fileName, 
     free->id = nextId_++;
     free->loop = loop;
     free->end = fnd::Date::now() + effect.duration / p;
-    if (output_)
+    if (output_) {
+        // Running again before the voice starts, so the effect is heard from its start.
+        output_->setPaused(false);
         output_->play(static_cast<int>(free - std::begin(voices_)), effect.sound, clampedVolume(volume), p,
                       clampedPan(pan), loop);
+        scheduleQuietCheck();
+    }
     report(isSilenced() ? SoundRecorder::Outcome::Silenced : SoundRecorder::Outcome::Heard);
     return EffectHandle{free->id};
 }
@@ -131,7 +161,10 @@ void SoundEffects::stopEffect(EffectHandle handle) {
     if (!v) return;
     const auto index = v - std::begin(voices_);
     voices_[index].id = 0;
-    if (output_) output_->stop(static_cast<int>(index));
+    if (output_) {
+        output_->stop(static_cast<int>(index));
+        scheduleQuietCheck();
+    }
 }
 
 bool SoundEffects::isSounding(EffectHandle handle) const { return voiceOf(handle) != nullptr; }

@@ -27,10 +27,14 @@ struct EffectHandle {
 // sound at once; a play while all 32 are sounding is dropped without error. An effect
 // sounds for its length (divided by its pitch) on the run loop's clock, also when there
 // is no audio device, so the limit holds the same in a headless run as on a sound card.
-// Main thread only.
+//
+// The device mixes only while there is something to hear: once no effect has sounded for
+// kQuietBeforePause it is paused (also in the background), and the next play resumes it
+// before it starts, so that play is heard from its first sample. Main thread only.
 class SoundEffects {
 public:
     static constexpr int kMaxSoundingEffects = 32;
+    static constexpr fnd::TimeInterval kQuietBeforePause = 2.0;
 
     // Made on first use, on OpenAL's default device; without one it stays silent and
     // says so once in the log.
@@ -64,6 +68,8 @@ public:
     int soundingEffectCount() const;
 
     bool hasAudioDevice() const { return output_ != nullptr; }
+    // Whether the device is paused for want of anything to play.
+    bool isDevicePaused() const { return output_ && output_->isPaused(); }
     // How many files have been read and decoded so far.
     std::size_t decodeCount() const { return decodeCount_; }
 
@@ -84,6 +90,9 @@ private:
     const Effect& load(std::string_view fileName);
     void releaseFinishedVoices();
     const Voice* voiceOf(EffectHandle handle) const;
+    // Pauses the device kQuietBeforePause after the last effect that sounds ends (none
+    // while an effect loops).
+    void scheduleQuietCheck();
 
     std::unique_ptr<AudioOutput> output_;
     std::map<std::string, Effect, std::less<>> cache_;
@@ -93,6 +102,7 @@ private:
     bool honourSilentSwitch_ = false;
     bool silentSwitchOn_ = false;
     std::vector<SoundRecorder*> recorders_;
+    std::uint64_t quietCheck_ = 0;
 };
 
 }  // namespace audio
