@@ -285,16 +285,16 @@ void Layer::display(const gfx::Rect& visible, float scale) {
     if (!backing_.surface || cairo_image_surface_get_width(backing_.surface) != w ||
         cairo_image_surface_get_height(backing_.surface) != h) {
         dropBacking();
+        // A new surface comes cleared.
         backing_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    }
-    backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
-    backing_.scale = scale;
-    {
+    } else {
         cairo_t* cr = cairo_create(backing_.surface);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_destroy(cr);
     }
+    backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
+    backing_.scale = scale;
     cairo_surface_mark_dirty(backing_.surface);
     auto keep = weak_from_this().lock();
     displaying_ = true;
@@ -328,6 +328,11 @@ void Layer::findInk() {
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        // Most rows hold nothing; a pass without early exit, which the compiler widens,
+        // tells them at memory speed.
+        std::uint32_t any = 0;
+        for (int x = 0; x < w; ++x) any |= row[x];
+        if ((any >> 24) == 0) continue;
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x)
             if (row[x] >> 24) {
