@@ -19,6 +19,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Headless.h"
 #include "platform/host/ScreenImage.h"
+#include "platform/store/CoreData.h"
+#include "model/User.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Renderer.h"
@@ -141,6 +143,12 @@ int childMain(int argc, char** argv) {
     if (mode == "launch") return launchToFirstFrame();
     if (mode == "settle") return launchAndSettle();
     if (mode == "idle-virtual") return idleOnVirtualTime();
+    if (mode == "open-store") {
+        long long t0 = monotonicNs();
+        store::setupDefaultStore();
+        print("store_ns", monotonicNs() - t0);
+        _exit(0);
+    }
     if (mode == "idle-real") return idleOnRealTime();
     if (mode == "device-running") return deviceLeftRunning();
     return 2;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 #include <librsvg/rsvg.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,30 +63,36 @@ void logDamaged(const std::string& key, const char* why) {
     fnd::logLine("image cache: entry " + key + " is damaged (" + why + "); the picture is drawn anew");
 }
 
-// Reads and checks the header; the file's length must be the header and the pixels exactly.
+// What is wrong with a header for a file of that length, or nothing: the file must hold
+// the header and the pixels exactly.
+const char* checkHeader(const Header& header, std::uint64_t fileLength) {
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.byteOrder != kByteOrder)
+        return "not an entry of this cache";
+    if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide ||
+        static_cast<int>(header.stride) != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(header.width)))
+        return "impossible size";
+    if (fileLength != sizeof header + std::uint64_t{header.stride} * header.height) return "wrong length";
+    return nullptr;
+}
+
+// Reads and checks the header (logged when it is damaged).
 bool readHeader(std::FILE* f, const std::string& key, Header& header) {
-    if (std::fread(&header, sizeof header, 1, f) != 1) {
+    struct stat st {};
+    if (std::fread(&header, sizeof header, 1, f) != 1 || fstat(fileno(f), &st) != 0) {
         logDamaged(key, "short header");
         return false;
     }
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.byteOrder != kByteOrder) {
-        logDamaged(key, "not an entry of this cache");
-        return false;
-    }
-    const int w = static_cast<int>(header.width), h = static_cast<int>(header.height);
-    if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide ||
-        static_cast<int>(header.stride) != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)) {
-        logDamaged(key, "impossible size");
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) != sizeof header + std::uint64_t{header.stride} * static_cast<std::uint64_t>(h)) {
-        logDamaged(key, "wrong length");
+    if (const char* why = checkHeader(header, static_cast<std::uint64_t>(st.st_size))) {
+        logDamaged(key, why);
         return false;
     }
     return true;
 }
+
+struct Mapping {
+    void* address;
+    std::size_t length;
+};
 
 }  // namespace
 
@@ -120,35 +128,47 @@ std::optional<RasterCache::Entry> RasterCache::find(const std::string& key) {
 
 cairo_surface_t* RasterCache::load(const Entry& entry) {
     const std::string key = entry.file.stem().string();
-    std::FILE* f = std::fopen(entry.file.c_str(), "rb");
-    if (!f) return nullptr;
+    // The pixels are used where they lie: the file is mapped, not copied, and its pages are
+    // shared with the system's file cache. Entries are only ever replaced by a rename, never
+    // written over, so a mapping stays whole for as long as a picture holds it.
+    const int fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const bool sized = fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= sizeof(Header);
+    void* mapped = sized ? mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        logDamaged(key, "short header");
+        return nullptr;
+    }
+    const std::size_t length = static_cast<std::size_t>(st.st_size);
+    auto fail = [&](const char* why) -> cairo_surface_t* {
+        munmap(mapped, length);
+        logDamaged(key, why);
+        return nullptr;
+    };
     Header header{};
-    if (!readHeader(f, key, header)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    if (static_cast<int>(header.width) != entry.size.width || static_cast<int>(header.height) != entry.size.height) {
-        std::fclose(f);
-        logDamaged(key, "another size than before");
-        return nullptr;
-    }
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.size.width, entry.size.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(s) != static_cast<int>(header.stride)) {
-        std::fclose(f);
+    std::memcpy(&header, mapped, sizeof header);
+    if (const char* why = checkHeader(header, length)) return fail(why);
+    if (static_cast<int>(header.width) != entry.size.width || static_cast<int>(header.height) != entry.size.height)
+        return fail("another size than before");
+    auto* pixels = static_cast<unsigned char*>(mapped) + sizeof header;
+    const std::size_t bytes = length - sizeof header;
+    if (checksumOf(pixels, bytes) != header.checksum) return fail("pixels fail their checksum");
+    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, entry.size.width,
+                                                             entry.size.height, static_cast<int>(header.stride));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
+        munmap(mapped, length);
         return nullptr;
     }
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const std::size_t bytes = std::size_t{header.stride} * static_cast<std::size_t>(entry.size.height);
-    bool read = std::fread(data, 1, bytes, f) == bytes;
-    std::fclose(f);
-    if (!read || checksumOf(data, bytes) != header.checksum) {
-        cairo_surface_destroy(s);
-        logDamaged(key, read ? "pixels fail their checksum" : "short pixels");
-        return nullptr;
-    }
-    cairo_surface_mark_dirty(s);
+    static cairo_user_data_key_t mappingKey;
+    auto* mapping = new Mapping{mapped, length};
+    cairo_surface_set_user_data(s, &mappingKey, mapping, [](void* m) {
+        auto* mapping = static_cast<Mapping*>(m);
+        munmap(mapping->address, mapping->length);
+        delete mapping;
+    });
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ImageView.h"
 
+#include <typeinfo>
+
 namespace ui {
 
 ImageView::ImageView(gfx::Rect frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -93,6 +95,8 @@ void ImageView::stopAnimating() {
 void ImageView::setContentMode(ContentMode mode) { View::setContentMode(mode); }
 
 gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->size() : gfx::Size{}; }
+
+bool ImageView::drawsNothingOfItsOwn() const { return typeid(*this) == typeid(ImageView); }
 
 void ImageView::drawRect(gfx::Context& context, const gfx::Rect& rect) {
     // The image is the layer's contents; the view draws nothing of its own.

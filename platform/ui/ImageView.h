@@ -43,6 +43,7 @@ public:
     // The image's size.
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
+    bool drawsNothingOfItsOwn() const override;
 
 private:
     void updateContents();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Numbers.h"
@@ -271,6 +272,11 @@ bool Layer::backingCovers(const gfx::Rect& visible, float scale) const {
 void Layer::display(const gfx::Rect& visible, float scale) {
     needsDisplay_ = false;
     if (!drawsContent_) return;
+    if (view_ && view_->drawsNothingOfItsOwn()) {
+        drawsContent_ = false;
+        dropBacking();
+        return;
+    }
     gfx::Rect rect = visible.intersection(model_.bounds).integral();
     int w = fnd::saturatingCast<int>(std::ceil(rect.width() * scale));
     int h = fnd::saturatingCast<int>(std::ceil(rect.height() * scale));
@@ -318,6 +324,35 @@ void Layer::display(const gfx::Rect& visible, float scale) {
     }
 }
 
+namespace {
+
+// Most rows of a backing hold nothing; telling them takes one pass over two pixels at a
+// time, without an early exit, which runs at memory speed.
+bool rowHasInk(const std::uint32_t* row, int width) {
+    constexpr std::uint64_t kAlphas = 0xff000000ff000000ull;
+    const int pairs = width / 2;
+    std::uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    int i = 0;
+    for (; i + 4 <= pairs; i += 4) {
+        std::uint64_t w[4];
+        std::memcpy(w, row + 2 * i, sizeof w);
+        a0 |= w[0];
+        a1 |= w[1];
+        a2 |= w[2];
+        a3 |= w[3];
+    }
+    std::uint64_t any = a0 | a1 | a2 | a3;
+    for (; i < pairs; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, row + 2 * i, sizeof w);
+        any |= w;
+    }
+    if (width % 2) any |= row[width - 1];
+    return (any & kAlphas) != 0;
+}
+
+}  // namespace
+
 // Text and drawings leave most of a backing empty; finding the part that holds anything
 // once per drawing saves copying the rest at every frame.
 void Layer::findInk() {
@@ -328,11 +363,7 @@ void Layer::findInk() {
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        // Most rows hold nothing; a pass without early exit, which the compiler widens,
-        // tells them at memory speed.
-        std::uint32_t any = 0;
-        for (int x = 0; x < w; ++x) any |= row[x];
-        if ((any >> 24) == 0) continue;
+        if (!rowHasInk(row, w)) continue;
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x)
             if (row[x] >> 24) {

@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -152,6 +154,8 @@ ScrollView::ScrollView(gfx::Rect frame) : View(frame), pan_(std::make_shared<Pan
     setClipsToBounds(true);
     addGestureRecognizer(pan_);
 }
+
+bool ScrollView::drawsNothingOfItsOwn() const { return typeid(*this) == typeid(ScrollView); }
 
 ScrollView::~ScrollView() {
     if (frameHandler_) fnd::RunLoop::main().removeFrameHandler(frameHandler_);

@@ -56,6 +56,7 @@ public:
 
     explicit ScrollView(gfx::Rect frame = {});
     ~ScrollView() override;
+    bool drawsNothingOfItsOwn() const override;
 
     // The delegate is not retained.
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }

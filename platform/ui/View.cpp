@@ -1,5 +1,7 @@
 #include "platform/ui/View.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -312,6 +314,8 @@ void View::sizeToFit() {
 // ---- Drawing
 
 void View::drawRect(gfx::Context&, const gfx::Rect&) { detail::markBaseDraw(); }
+
+bool View::drawsNothingOfItsOwn() const { return typeid(*this) == typeid(View); }
 
 // A view that drew nothing so far may draw something now: it gets its surface back.
 void View::setNeedsDisplay() {

@@ -170,6 +170,10 @@ public:
     // cached surface; it runs once after setNeedsDisplay (at the next frame) and after a
     // size change. A view that does not override drawRect has no surface.
     virtual void drawRect(gfx::Context& context, const gfx::Rect& rect);
+    // True when the view is known to draw nothing of its own, without drawing it once to
+    // find out: a plain view of a class whose drawRect is the base's. Classes like that say
+    // so for themselves only, never for their subclasses.
+    virtual bool drawsNothingOfItsOwn() const;
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const gfx::Rect& rect);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 
 #include "platform/ui/Application.h"
@@ -13,6 +15,8 @@ Window::Window(gfx::Rect frame) : View(frame) {
     layer()->setHidden(true);
     Application::shared().addWindow(this);
 }
+
+bool Window::drawsNothingOfItsOwn() const { return typeid(*this) == typeid(Window); }
 
 Window::~Window() { Application::shared().removeWindow(this); }
 

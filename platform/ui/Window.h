@@ -21,6 +21,7 @@ public:
 
     explicit Window(gfx::Rect frame = kDefaultFrame);
     ~Window() override;
+    bool drawsNothingOfItsOwn() const override;
 
     void makeKeyAndVisible();
     void makeKeyWindow();
