@@ -25,6 +25,8 @@ namespace ui {
 namespace {
 
 struct State {
+    // A call that draws what covers left undrawn, once the frame that left it is shown.
+    fnd::RunLoop::CallId coveredCall = 0;
     bool dirty = false;
     bool inLayout = false;
     bool inFrame = false;
@@ -274,9 +276,15 @@ struct LayerAccess {
     static size_t firstSublayerInSight(Layer& layer, cairo_t* cr, bool presentation);
     static bool hidesWhatLiesBelow(const Layer& layer, const cairo_matrix_t& superToDevice, const DeviceBox& clip,
                                    bool presentation, int depth);
+    static size_t firstSublayerInSightOfWindow(Layer& layer, const gfx::AffineTransform& toWindow,
+                                               const gfx::Rect& window, float scale);
+    static void displayInSight(Layer& layer, const gfx::Rect& seen, gfx::Size screen, float scale);
     static void compositeSublayer(Layer& layer, gfx::Context& ctx, bool presentation);
     static bool compositeTurned(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
-    static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale);
+    // Brings the drawings of a layer tree up to date. With `leaveCovered`, what an opaque
+    // layer hides from the whole window is left for later (its drawing is not in sight).
+    static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale,
+                            bool leaveCovered);
     static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr);
 };
 
@@ -458,6 +466,15 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
             paintSurface(cr, image.surface(), r, image.pixelWidth(), image.pixelHeight());
         }
     }
+    if (l.drawsContent_ && presentation && l.needsDisplay_ && !l.displaying_) {
+        // Left undrawn under a cover that has just let it show (its fade began between the
+        // frame's drawing and this composite): drawn now, for what the clip shows.
+        double x0, y0, x1, y1;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        gfx::Rect seen(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                       static_cast<float>(y1 - y0));
+        displayInSight(l, seen, seen.size, l.view_ ? ctx.scale() : l.contentsScale_);
+    }
     if (l.drawsContent_) {
         bool useBacking = l.backing_.surface && (presentation || !l.needsDisplay_) &&
                           (presentation || l.backingCovers(b, l.backing_.scale));
@@ -550,40 +567,63 @@ bool LayerAccess::hidesWhatLiesBelow(const Layer& s, const cairo_matrix_t& super
     return false;
 }
 
-void LayerAccess::displayTree(Layer& l, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale) {
-    if (l.hidden_) return;
-    if (l.drawsContent_) {
-        float s = l.view_ ? scale : l.contentsScale_;
-        // The content is drawn for the model bounds: the frames of an animated size
-        // change composite that one drawing instead of drawing each step anew.
-        const gfx::Rect& b = l.model_.bounds;
-        bool large = b.width() * s > Layer::kMaxBackingPixels || b.height() * s > Layer::kMaxBackingPixels;
-        gfx::Rect needed = b;
-        gfx::Rect draw = b;
-        if (large) {
-            // Only the part in sight, with a screen's worth of margin around it, is drawn.
-            gfx::Rect seen = toWindow.inverted().apply(window);
-            needed = seen.intersection(b);
-            gfx::Rect margin = seen.insetBy(-window.width(), -window.height()).intersection(b);
-            float maxPoints = Layer::kMaxBackingPixels / s;
-            if (margin.width() > maxPoints) {
-                float x = std::max(b.minX(), std::min(needed.midX() - maxPoints / 2, b.maxX() - maxPoints));
-                margin = gfx::Rect(x, margin.y(), maxPoints, margin.height());
-            }
-            if (margin.height() > maxPoints) {
-                float y = std::max(b.minY(), std::min(needed.midY() - maxPoints / 2, b.maxY() - maxPoints));
-                margin = gfx::Rect(margin.x(), y, margin.width(), maxPoints);
-            }
-            draw = margin;
+// The sublayers before the last one that hides the whole window. The compositor asks the
+// same of a clip within the window, so it leaves them out too; should it not (a cover
+// that began to fade in between), it draws them itself.
+size_t LayerAccess::firstSublayerInSightOfWindow(Layer& l, const gfx::AffineTransform& toWindow, const gfx::Rect& window,
+                                                 float scale) {
+    if (l.sublayers_.size() < 2) return 0;
+    cairo_matrix_t toDevice;
+    cairo_matrix_init(&toDevice, toWindow.a, toWindow.b, toWindow.c, toWindow.d, toWindow.tx, toWindow.ty);
+    cairo_matrix_t pixels;
+    cairo_matrix_init_scale(&pixels, scale, scale);
+    cairo_matrix_multiply(&toDevice, &toDevice, &pixels);
+    const DeviceBox clip{std::floor(window.minX() * scale), std::floor(window.minY() * scale),
+                         std::ceil(window.maxX() * scale), std::ceil(window.maxY() * scale)};
+    for (size_t i = l.sublayers_.size(); i-- > 1;)
+        if (hidesWhatLiesBelow(*l.sublayers_[i], toDevice, clip, true, 2)) return i;
+    return 0;
+}
+
+void LayerAccess::displayInSight(Layer& l, const gfx::Rect& seen, gfx::Size screen, float s) {
+    // The content is drawn for the model bounds: the frames of an animated size change
+    // composite that one drawing instead of drawing each step anew.
+    const gfx::Rect& b = l.model_.bounds;
+    bool large = b.width() * s > Layer::kMaxBackingPixels || b.height() * s > Layer::kMaxBackingPixels;
+    gfx::Rect needed = b;
+    gfx::Rect draw = b;
+    if (large) {
+        // Only the part in sight, with a screen's worth of margin around it, is drawn.
+        needed = seen.intersection(b);
+        gfx::Rect margin = seen.insetBy(-screen.width, -screen.height).intersection(b);
+        float maxPoints = Layer::kMaxBackingPixels / s;
+        if (margin.width() > maxPoints) {
+            float x = std::max(b.minX(), std::min(needed.midX() - maxPoints / 2, b.maxX() - maxPoints));
+            margin = gfx::Rect(x, margin.y(), maxPoints, margin.height());
         }
-        if (l.needsDisplay_ || (!needed.isEmpty() && !l.backingCovers(needed, s))) {
-            if (!needed.isEmpty() || !large) l.display(draw, s);
+        if (margin.height() > maxPoints) {
+            float y = std::max(b.minY(), std::min(needed.midY() - maxPoints / 2, b.maxY() - maxPoints));
+            margin = gfx::Rect(margin.x(), y, margin.width(), maxPoints);
         }
+        draw = margin;
     }
+    if (l.needsDisplay_ || (!needed.isEmpty() && !l.backingCovers(needed, s))) {
+        if (!needed.isEmpty() || !large) l.display(draw, s);
+    }
+}
+
+void LayerAccess::displayTree(Layer& l, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale,
+                              bool leaveCovered) {
+    if (l.hidden_) return;
+    if (l.drawsContent_)
+        displayInSight(l, toWindow.inverted().apply(window), window.size, l.view_ ? scale : l.contentsScale_);
     auto sublayers = l.sublayers_;
-    for (auto& sub : sublayers) {
-        Layer::Values sv = sub->presentation();
-        displayTree(*sub, detail::layerToSuperlayer(sv, sub->anchor_).concat(toWindow), window, scale);
+    size_t first = leaveCovered ? firstSublayerInSightOfWindow(l, toWindow, window, scale) : 0;
+    if (first > 0) Renderer::drawCoveredLater();
+    for (size_t i = first; i < sublayers.size(); ++i) {
+        Layer::Values sv = sublayers[i]->presentation();
+        displayTree(*sublayers[i], detail::layerToSuperlayer(sv, sublayers[i]->anchor_).concat(toWindow), window, scale,
+                    leaveCovered);
     }
 }
 
@@ -614,7 +654,26 @@ void compositeLayer(Layer& layer, gfx::Context& context, bool presentation) {
 
 }  // namespace detail
 
-void Renderer::updateWindow(Window& window, float scale) {
+void Renderer::drawCoveredLater() {
+    auto& st = state();
+    auto& loop = fnd::RunLoop::main();
+    if (st.coveredCall && loop.isPending(st.coveredCall)) return;
+    // After the frame: by the time the cover lets it show, its drawing is ready.
+    st.coveredCall = loop.post([] {
+        state().coveredCall = 0;
+        const float scale = Screen::mainScreen().scale();
+        auto windows = Application::shared().windows();
+        for (Window* w : windows) {
+            auto& current = Application::shared().windows();
+            if (std::find(current.begin(), current.end(), w) == current.end() || w->isHidden()) continue;
+            updateWindow(*w, scale, false);
+        }
+    });
+}
+
+void Renderer::updateWindow(Window& window, float scale) { updateWindow(window, scale, true); }
+
+void Renderer::updateWindow(Window& window, float scale, bool leaveCovered) {
     auto& st = state();
     bool wasInLayout = st.inLayout;
     st.inLayout = true;
@@ -631,7 +690,7 @@ void Renderer::updateWindow(Window& window, float scale) {
     if (!settled) setNeedsFrame();
     gfx::Rect bounds = window.bounds();
     LayerAccess::displayTree(*window.layer(), gfx::AffineTransform::makeTranslation(-bounds.x(), -bounds.y()),
-                             gfx::Rect(0, 0, bounds.width(), bounds.height()), scale);
+                             gfx::Rect(0, 0, bounds.width(), bounds.height()), scale, leaveCovered);
 }
 
 void Renderer::prepare(Window& window) {

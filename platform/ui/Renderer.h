@@ -49,8 +49,13 @@ public:
     static void runFrame();
 
     // Lays out and redraws what is marked in one window, for the given scale, drawing only
-    // the visible part of very large layers.
+    // the visible part of very large layers. What an opaque layer hides from the whole
+    // window is drawn after the frame, at the next turn of the run loop, unless
+    // `leaveCovered` is false.
     static void updateWindow(Window& window, float scale);
+    static void updateWindow(Window& window, float scale, bool leaveCovered);
+    // Asks for the drawing of what covers left undrawn at the next turn of the run loop.
+    static void drawCoveredLater();
     // Brings a shown window's layout and drawing up to date now, at the screen's scale, as
     // the next frame would: a transition does this before its animation's clock starts, so
     // that none of its frames pays for building the incoming screen's pictures.

@@ -6,6 +6,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/RendererInternal.h"
 #include "tests/platform/ui/core/Offscreen.h"
 #include "tests/support/TestEnv.h"
 
@@ -145,4 +147,31 @@ TEST_F(Cover, ACoverInsideAClippingViewOnlyCountsWhereTheClipLetsItShow) {
     EXPECT_TRUE(near(screen.pixel(80, 100), 0, 0, 0));
     EXPECT_TRUE(near(screen.pixel(140, 300), 0, 1, 0));
     EXPECT_TRUE(near(screen.pixel(60, 350), 0, 0, 1));
+}
+
+TEST_F(Cover, WhatACoverHidesIsDrawnAfterTheFrameReadyForWhenTheCoverGoes) {
+    auto splash = addSplash({0, 0, 320, 480});
+    screen.render();
+    EXPECT_EQ(drawn->draws, 0);
+    // The next turn of the run loop, with nothing new to show: drawn, out of sight.
+    test::runFor(0);
+    EXPECT_EQ(drawn->draws, 1);
+    EXPECT_TRUE(near(screen.renderedPixel(250, 90), 0, 0, 0));
+
+    splash->removeFromSuperview();
+    EXPECT_TRUE(near(screen.renderedPixel(250, 90), 1, 0, 0));
+    EXPECT_EQ(drawn->draws, 1);
+}
+
+TEST_F(Cover, ACoverThatLetsThingsShowBetweenDrawingAndCompositingGetsThemDrawnThere) {
+    // The frame's drawing found the view covered...
+    auto splash = addSplash({0, 0, 320, 480});
+    ui::Renderer::updateWindow(*screen.window, 2);
+    EXPECT_EQ(drawn->draws, 0);
+    // ...and by the time it is composited the cover has begun to fade.
+    splash->subviews()[0]->setAlpha(0.5f);
+    gfx::Context ctx(screen.surface(), 2);
+    ui::detail::compositeLayer(*screen.window->layer(), ctx, true);
+    EXPECT_EQ(drawn->draws, 1);
+    EXPECT_TRUE(near(screen.pixel(250, 90), 0.5f, 0, 0, 1, 4));
 }
