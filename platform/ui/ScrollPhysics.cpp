@@ -141,15 +141,35 @@ void ScrollPhysics::startAxis(Axis& axis, float offset, double velocity, float m
     }
 }
 
-bool ScrollPhysics::endDrag(fnd::TimeInterval time) {
-    if (mode_ != Mode::Dragging) return false;
-    gfx::Point v = releaseVelocity(time);
-    if (scrollsHorizontally()) startAxis(x_, offset_.x, v.x, min_.x, max_.x, page_.width, time);
-    if (scrollsVertically()) startAxis(y_, offset_.y, v.y, min_.y, max_.y, page_.height, time);
-    samples_.clear();
+bool ScrollPhysics::release(gfx::Point velocity, fnd::TimeInterval time) {
+    x_.phase = y_.phase = Axis::Phase::Rest;
+    if (scrollsHorizontally()) startAxis(x_, offset_.x, velocity.x, min_.x, max_.x, page_.width, time);
+    if (scrollsVertically()) startAxis(y_, offset_.y, velocity.y, min_.y, max_.y, page_.height, time);
     bool moving = x_.phase != Axis::Phase::Rest || y_.phase != Axis::Phase::Rest;
     mode_ = moving ? Mode::Decelerating : Mode::Idle;
     return moving;
+}
+
+bool ScrollPhysics::endDrag(fnd::TimeInterval time) {
+    if (mode_ != Mode::Dragging) return false;
+    gfx::Point v = releaseVelocity(time);
+    samples_.clear();
+    return release(v, time);
+}
+
+bool ScrollPhysics::mayRestAt(gfx::Point offset) const {
+    auto axisMayRest = [this](bool scrolls, float at, float min, float max, float page) {
+        if (!scrolls) return true;
+        if (page > 0) return pageTarget(at, 0, page, min, max) == at;
+        return !bounces_ || (at >= min && at <= max);
+    };
+    return axisMayRest(scrollsHorizontally(), offset.x, min_.x, max_.x, page_.width) &&
+           axisMayRest(scrollsVertically(), offset.y, min_.y, max_.y, page_.height);
+}
+
+bool ScrollPhysics::releaseStill(fnd::TimeInterval time) {
+    if (mode_ != Mode::Idle) return false;
+    return release({}, time);
 }
 
 void ScrollPhysics::animateTo(gfx::Point from, gfx::Point target, fnd::TimeInterval time,

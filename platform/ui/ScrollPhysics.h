@@ -44,6 +44,14 @@ public:
     gfx::Point dragTo(gfx::Point touch, fnd::TimeInterval time);
     // Lifts the finger; answers whether a motion follows (coasting, a bounce or a page snap).
     bool endDrag(fnd::TimeInterval time);
+    // Content that stands still where it may not rest (between two pages, past an edge),
+    // let go by a finger that stopped it without dragging: the motion that brings it onto
+    // its resting offset begins, as after a release without velocity. Answers whether one
+    // follows.
+    bool releaseStill(fnd::TimeInterval time);
+    // Whether content standing still at the offset may rest there: on a page where paging
+    // is on, and within the edges where it bounces.
+    bool mayRestAt(gfx::Point offset) const;
     // The finger's velocity in points per second, from the last tenth of a second of samples.
     gfx::Point releaseVelocity(fnd::TimeInterval time) const;
 
@@ -76,6 +84,8 @@ private:
         Curve curve = Curve::EaseOut;
     };
 
+    // Starts each axis towards where it rests, leaving with `velocity` (points per second).
+    bool release(gfx::Point velocity, fnd::TimeInterval time);
     void startAxis(Axis& axis, float offset, double velocityPerSecond, float min, float max, float page,
                    fnd::TimeInterval time);
     float stepAxis(Axis& axis, float current, float min, float max, fnd::TimeInterval time);

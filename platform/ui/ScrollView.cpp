@@ -38,6 +38,11 @@ public:
         stoppedMotion_ = false;
         sv->tracking_ = true;
         start_ = where(*touches.front());
+        // Put down again before the last finger's content went on to rest: it is still held.
+        if (sv->cancelStillRelease()) {
+            stoppedMotion_ = true;
+            return;
+        }
         if (sv->physics_.isMoving()) {
             // A touch on a moving view stops it; the content never hears of it, but the
             // finger may drag on from there.
@@ -90,7 +95,10 @@ public:
         if (!sv || !isOurs(touches)) return;
         sv->tracking_ = false;
         touch_.reset();
-        if (dragging_) finishDrag(*sv, touches.front()->timestamp().timeIntervalSinceReferenceDate(), false);
+        if (dragging_)
+            finishDrag(*sv, touches.front()->timestamp().timeIntervalSinceReferenceDate(), false);
+        else if (stoppedMotion_)
+            sv->releaseStillSoon();
     }
 
     void interceptTouchesCancelled(const TouchSet& touches, const Event&) override {
@@ -99,7 +107,12 @@ public:
         if (!sv || !isOurs(touches)) return;
         sv->tracking_ = false;
         touch_.reset();
-        if (dragging_) finishDrag(*sv, touches.front()->timestamp().timeIntervalSinceReferenceDate(), true);
+        if (dragging_)
+            finishDrag(*sv, touches.front()->timestamp().timeIntervalSinceReferenceDate(), true);
+        else if (stoppedMotion_ && Application::shared().isCancellingTouchesToResign())
+            sv->releaseStill(true);
+        else if (stoppedMotion_)
+            sv->releaseStillSoon();
     }
 
     ~Pan() override { fnd::RunLoop::main().cancel(delayCall_); }
@@ -160,6 +173,7 @@ bool ScrollView::drawsNothingOfItsOwn() const { return typeid(*this) == typeid(S
 ScrollView::~ScrollView() {
     if (frameHandler_) fnd::RunLoop::main().removeFrameHandler(frameHandler_);
     if (wheelPause_) fnd::RunLoop::main().cancel(wheelPause_);
+    if (stillRelease_) fnd::RunLoop::main().cancel(stillRelease_);
     if (wheelDragging_) fnd::NotificationCenter::defaultCenter().removeObserver(this, kApplicationWillResignActiveNotification);
 }
 
@@ -334,6 +348,53 @@ void ScrollView::endWheelDrag(bool restNow) {
     }
     hideIndicators();
     if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+void ScrollView::releaseStillSoon() {
+    auto& loop = fnd::RunLoop::main();
+    loop.cancel(stillRelease_);
+    stillRelease_ = 0;
+    syncPhysics();
+    if (physics_.mayRestAt(contentOffset())) {
+        hideIndicators();
+        return;
+    }
+    // Once the lift has reached every recognizer of the touch: a tap's action may move the
+    // content itself, and then that move is the one that brings it to rest.
+    std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+    const gfx::Point liftedAt = contentOffset();
+    stillRelease_ = loop.post([weak, liftedAt] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->stillRelease_ = 0;
+        if (self->contentOffset() == liftedAt)
+            self->releaseStill(false);
+        else if (!self->isDragging() && !self->physics_.isMoving())
+            self->hideIndicators();
+    });
+}
+
+bool ScrollView::cancelStillRelease() {
+    if (!stillRelease_) return false;
+    fnd::RunLoop::main().cancel(stillRelease_);
+    stillRelease_ = 0;
+    return true;
+}
+
+void ScrollView::releaseStill(bool restNow) {
+    if (tracking_ || physics_.mode() != ScrollPhysics::Mode::Idle) return;
+    syncPhysics();
+    physics_.setOffset(contentOffset());
+    if (!physics_.releaseStill(fnd::Date::now().timeIntervalSinceReferenceDate())) {
+        hideIndicators();
+        return;
+    }
+    auto keep = sharedAs<ScrollView>();
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    if (restNow)
+        comeToRest();
+    else
+        startFrames();
 }
 
 void ScrollView::updateIndicators() {

@@ -31,11 +31,18 @@ public:
 // - scrollViewDidEndDraggingWillDecelerate when it lifts, then, if the content moves on,
 //   scrollViewWillBeginDecelerating and, once it rests, scrollViewDidEndDecelerating;
 // - scrollViewDidEndScrollingAnimation after an animated move by code (0.3 s).
-// Touches on subviews are held back for 150 ms and cancelled when the finger drags; a
-// touch on a moving scroll view stops it. A drag cancelled because the app leaves the
-// foreground does not move on in frames: the bounce or page snap that follows it ends at
-// once, with its did-scroll and did-end-decelerating, before the app saves. Of two nested scroll views the one whose axis
-// matches the finger's direction takes the drag.
+// Touches on subviews are held back for 150 ms and cancelled when the finger drags. A
+// touch on a moving scroll view stops it (a coast or a page snap then reports
+// scrollViewDidEndDecelerating); when that finger lifts, or is lost, without having dragged,
+// content it left between two pages or past an edge goes on to the nearest page or back to
+// the edge as after a release without velocity: scrollViewWillBeginDecelerating, the frames,
+// scrollViewDidEndDecelerating. No drag began, so no end of one is reported. A tap whose
+// action moves the content itself goes first, and its move is the one that brings the
+// content to rest. A drag cancelled because the app leaves the foreground does not move on
+// in frames: the bounce or page snap that follows it ends at once, with its did-scroll and
+// did-end-decelerating, before the app saves, and so does content that a finger held still
+// between pages or past an edge. Of two nested scroll views the one whose axis matches the
+// finger's direction takes the drag.
 //
 // The wheel and the touchpad are a finger by other means: the first turn that moves the
 // content begins a drag (a moving view stops first, as under a finger), each turn moves
@@ -122,6 +129,15 @@ private:
     void hideIndicators();
     // Ends the wheel's drag; the page snap that follows runs its frames, or comes to rest now.
     void endWheelDrag(bool restNow = false);
+    // The finger that stopped the content lifted without dragging: content left between
+    // pages or past an edge goes on to where it rests (runs its frames, or comes to rest
+    // now); content that may rest where it stands only hides its indicators.
+    void releaseStill(bool restNow);
+    // The same at the next turn of the loop, unless something has moved the content by then;
+    // at once where the content may rest.
+    void releaseStillSoon();
+    // Answers whether a release was still to come.
+    bool cancelStillRelease();
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     gfx::Size contentSize_;
@@ -133,6 +149,7 @@ private:
     int frameHandler_ = 0;
     bool wheelDragging_ = false;
     fnd::RunLoop::CallId wheelPause_ = 0;
+    fnd::RunLoop::CallId stillRelease_ = 0;
     std::shared_ptr<Pan> pan_;
     std::shared_ptr<View> hIndicator_, vIndicator_;
 };

@@ -287,6 +287,29 @@ TEST_F(DrinkStrip, ATapOnAPictureNamesItsDrinkAndATapOnTheTimeNothing) {
     EXPECT_EQ(delegate->selected, (std::vector<std::shared_ptr<Drink>>{list[0]}));
 }
 
+TEST_F(DrinkStrip, CaughtOnAPictureWhileItBouncesAndLetGoItGoesBackToItsEndAndOpensNothing) {
+    auto list = drinks(6);
+    strip->setDrinksAndHideLastAddedDrink(list, false);
+    ASSERT_EQ(offset(), 148);
+    // Pulled past its end and let go, it springs back; a finger on a picture catches it.
+    host.touchDown(300, kStripTop + 50);
+    for (int i = 1; i <= 30; ++i) {
+        host.runFor(1.0 / 60);
+        host.touchMove(300.0f - 4.0f * static_cast<float>(i), kStripTop + 50);
+    }
+    host.runFor(0.2);
+    host.touchUp(180, kStripTop + 50);
+    host.runFor(0.1);
+    ASSERT_GT(offset(), 160);
+    host.touchDown(iconOnScreen(4));
+    host.runFor(0.3);
+    EXPECT_GT(offset(), 148);
+    host.touchUp(iconOnScreen(4));
+    host.runFor(2.0);
+    EXPECT_EQ(offset(), 148);
+    EXPECT_TRUE(delegate->selected.empty());
+}
+
 TEST_F(DrinkStrip, AGoneDelegateHearsNothingAndTheStripGoesOn) {
     auto list = drinks(1);
     strip->setDrinksAndHideLastAddedDrink(list, false);

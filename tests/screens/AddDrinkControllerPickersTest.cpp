@@ -300,6 +300,100 @@ TEST_F(EditorPickers, TheWheelMovesEachPickerWithTheDelegateCallsOfAShortDragAnd
     }
 }
 
+TEST_F(EditorPickers, APickerAFingerCatchesAndLetsGoComesToRestWhereTheDrinkFollowsIt) {
+    // Each control is set moving, caught by a finger 0.1 s later, held there and let go;
+    // `slide` moves the finger up first, out of a tap's reach but not sideways enough for a
+    // drag. `atRest` checks what the user then sees, and that the drink holds the same.
+    struct Case {
+        const char* name;
+        std::function<ui::ScrollView&(AddDrinkController&)> scrollView;
+        std::function<void(gfx::Point middle)> setOff;
+        float slide;
+        bool caughtBetweenRestingPlaces;  // between two pages, or past an end
+        std::function<void()> atRest;
+    };
+    auto pageWithItsValues = [this](int page) {
+        EXPECT_EQ(carouselOffset(), 320.0f * static_cast<float>(page));
+        EXPECT_EQ(editor->drink()->type(), page);
+        EXPECT_EQ(title(), editor->drinkNames()[static_cast<size_t>(page)]);
+        const auto defaults = AddDrinkController::drinkType(page);
+        ASSERT_NE(defaults, nullptr);
+        EXPECT_EQ(rulerValue(*editor->amountSelectionView()), defaults->amount);
+        EXPECT_EQ(editor->drink()->amount(), static_cast<float>(defaults->amount));
+        EXPECT_EQ(rulerValue(*editor->procentSelectionView()), defaults->tenths);
+        EXPECT_FLOAT_EQ(*editor->drink()->alcoholContent(), static_cast<float>(defaults->tenths) / 1000.0f);
+    };
+    auto carousel = [](AddDrinkController& e) -> ui::ScrollView& { return *e.scrollView(); };
+    // A swipe from the beer towards the wine, let go past a third of the way.
+    auto swipeLeft = [this](gfx::Point) { host.drag({200, kCarouselY}, {100, kCarouselY}, 0.3); };
+    const Case cases[] = {
+        {"the carousel held still: a tap on its left half, one page back from the nearest", carousel, swipeLeft, 0, true,
+         [=] { pageWithItsValues(1); }},
+        {"the carousel slid off a tap: the nearest page, the wine", carousel, swipeLeft, 15, true,
+         [=] { pageWithItsValues(2); }},
+        {"the time picker pulled past the start of its range: back at that start",
+         [](AddDrinkController& e) -> ui::ScrollView& { return e.clockView()->scrollView(); },
+         [this](gfx::Point middle) {
+             host.touchDown(middle.x + 135, middle.y);
+             for (int i = 1; i <= 60; ++i) {
+                 host.runFor(1.0 / 60);
+                 host.touchMove(middle.x + 135 - 4.5f * static_cast<float>(i), middle.y);
+             }
+             host.runFor(0.2);
+             host.touchUp(middle.x - 135, middle.y);
+             host.runFor(0.05);
+         },
+         15, true,
+         [this] {
+             auto& clock = *editor->clockView();
+             const ui::ScrollView& ruler = clock.scrollView();
+             const float start = ruler.contentSize().width - ruler.bounds().width();
+             EXPECT_EQ(ruler.contentOffset().x, start);
+             EXPECT_EQ(clock.currentSelectedDate(), clock.endDate() - 60.0 * static_cast<double>(start));
+             EXPECT_EQ(editor->drink()->date(), clock.currentSelectedDate());
+             // Its resting look: no badge, no ticks, the arrows shown.
+             EXPECT_EQ(clock.badgeView().alpha(), 0.0f);
+             EXPECT_EQ(clock.containerView().alpha(), 0.0f);
+             EXPECT_EQ(clock.leftArrowView().alpha(), 1.0f);
+         }},
+        {"the amount ruler flung: it keeps the amount it shows",
+         [](AddDrinkController& e) -> ui::ScrollView& { return *e.amountSelectionView()->scrollView(); },
+         [this](gfx::Point middle) { host.drag({middle.x + 60, middle.y}, {middle.x - 60, middle.y}, 0.1); }, 15, false,
+         [this] {
+             const int shown = rulerValue(*editor->amountSelectionView());
+             EXPECT_LT(shown, 40);
+             EXPECT_EQ(editor->drink()->amount(), static_cast<float>(shown));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        host.runFor(3.0);
+        ui::ScrollView& scrollView = c.scrollView(*editor);
+        const gfx::Rect frame = host::Headless::screenFrame(scrollView);
+        const gfx::Point middle{frame.midX(), frame.midY()};
+        c.setOff(middle);
+        host.runFor(0.1);
+        ASSERT_TRUE(scrollView.isDecelerating());
+        const gfx::Point at{scrollView.isPagingEnabled() ? 80.0f : middle.x, middle.y};
+        host.touchDown(at);
+        const float caught = scrollView.contentOffset().x;
+        const float last = scrollView.contentSize().width - scrollView.bounds().width();
+        const bool betweenRestingPlaces =
+            scrollView.isPagingEnabled() ? std::fmod(caught, scrollView.bounds().width()) != 0 : caught < 0 || caught > last;
+        EXPECT_EQ(betweenRestingPlaces, c.caughtBetweenRestingPlaces) << "caught at " << caught;
+        host.runFor(0.1);
+        if (c.slide > 0) host.touchMove(at.x, at.y - c.slide);
+        host.runFor(0.2);
+        host.touchUp(at.x, at.y - c.slide);
+        host.runFor(3.0);
+        EXPECT_FALSE(scrollView.isDecelerating() || scrollView.isScrollAnimating());
+        c.atRest();
+        nav->popViewControllerAnimated(false);
+        host.runFor(0.1);
+    }
+}
+
 TEST_F(EditorPickers, AnExistingDrinkOpensAtItsOwnValuesSilentlyAndWritesThemBackUnsaved) {
     auto cider = addDrink(activeUser(), now() - 1800, 33, 0.041f, 3);
     BACCalculator::updateSessions(cider->user());

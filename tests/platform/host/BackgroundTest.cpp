@@ -161,6 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Leaving{"BounceFromPastTheStart", false, {100, 130}, {220, 130}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A finger that stopped a page snap part-way is still down, never having dragged, when the
+// home button goes: the content goes on to the nearest page at once, before the app saves.
+TEST_F(Background, ContentHeldStillBetweenTwoPagesRestsOnTheNearestBeforeTheAppEntersTheBackground) {
+    scroll->setPagingEnabled(true);
+    phone.drag({200, 130}, {170, 130}, 0.1);  // a flick: the snap heads for the next page
+    phone.runFor(1.0 / 60);
+    ASSERT_TRUE(scroll->isDecelerating());
+    phone.touchDown(150, 130);
+    phone.runFor(0.3);
+    ASSERT_GT(scroll->contentOffset().x, 0);
+    app->calls.clear();
+    phone.pressHome();
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"willBeginDecelerating", "scroll 0", "didEndDecelerating",
+                                                    "willResignActive", "didEnterBackground"}));
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_FALSE(scroll->isDecelerating());
+}
+
 // The wheel turned just before the home button: its pause would fall in the background,
 // so its drag ends as the app resigns, and the content rests before the app saves.
 TEST_F(Background, AWheelDragCutShortByTheHomeButtonRestsAndReportsBeforeTheAppEntersTheBackground) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,123 @@ TEST_F(ScrollViewTest, FingerThatCatchesACoastingViewDragsItOnFromWhereItStopped
     test::runFor(0.2);
     window->sendTouch(ui::TouchPhase::Ended, {50, 130});
     EXPECT_EQ(delegate->calls.back(), "didEndDragging");
+}
+
+TEST_F(ScrollViewTest, ContentAFingerStoppedAndLetGoWithoutDraggingComesToRestOnAPageOrAnEdge) {
+    // Each motion is caught by a finger part-way; `rest` is where the content must end up
+    // once that finger lifts, and `stopReports` whether the catch itself reported the end
+    // of a deceleration (a move by code ends silently under a finger).
+    struct Case {
+        const char* name;
+        bool paging;
+        std::function<void()> setOff;  // starts the motion; it is still running on return
+        float rest;                    // negative: where the finger stopped it
+        bool stopReports;
+    };
+    const Case cases[] = {
+        {"a flick's page snap caught early goes back to the page it left", true,
+         [this] { drag(*window, {200, 130}, {170, 130}, 0.1); }, 0, true},
+        {"a drag's page snap caught late goes on to its page", true,
+         [this] {
+             drag(*window, {250, 130}, {100, 130}, 1.0, false);
+             test::runFor(0.2);
+             window->sendTouch(ui::TouchPhase::Ended, {100, 130});
+             test::runFor(0.1);
+         },
+         260, true},
+        {"an animated move by code on a paging view", true,
+         [this] {
+             scroll->setContentOffset({520, 0}, true);
+             test::runFor(0.2);
+         },
+         520, false},
+        {"a bounce back from past the start", false,
+         [this] {
+             drag(*window, {100, 130}, {220, 130}, 0.5, false);
+             test::runFor(0.2);
+             window->sendTouch(ui::TouchPhase::Ended, {220, 130});
+             test::runFor(0.05);
+         },
+         0, true},
+        {"a coast within the content stays where the finger stopped it", false,
+         [this] {
+             drag(*window, {250, 130}, {150, 130}, 0.2);
+             test::runFor(0.1);
+         },
+         -1, true},
+    };
+    for (const auto& c : cases) {
+        for (float slide : {0.0f, 6.0f}) {
+            SCOPED_TRACE(std::string(c.name) + (slide > 0 ? ", lifted after a move within the slop" : ", lifted still"));
+            scroll->setPagingEnabled(c.paging);
+            scroll->setContentOffset({0, 0});
+            settle();
+            c.setOff();
+            ASSERT_TRUE(scroll->isDecelerating() || scroll->isScrollAnimating());
+            delegate->clear();
+
+            window->sendTouch(ui::TouchPhase::Began, {150, 130});
+            const float stoppedAt = scroll->contentOffset().x;
+            ASSERT_NE(stoppedAt, c.rest);
+            test::runFor(0.3);
+            EXPECT_EQ(scroll->contentOffset().x, stoppedAt);  // held still, it stays
+            if (slide > 0) {
+                window->sendTouch(ui::TouchPhase::Moved, {150 + slide, 130});
+                test::runFor(0.1);
+                EXPECT_EQ(scroll->contentOffset().x, stoppedAt);
+            }
+            window->sendTouch(ui::TouchPhase::Ended, {150 + slide, 130});
+            const bool movesOn = c.rest >= 0;
+            test::runFor(itest::kFrame * 2);
+            EXPECT_EQ(scroll->isDecelerating(), movesOn);  // in frames, not in one jump
+            settle();
+
+            const float rest = movesOn ? c.rest : stoppedAt;
+            EXPECT_EQ(scroll->contentOffset().x, rest);
+            std::vector<std::string> expected;
+            if (c.stopReports) expected.push_back("didEndDecelerating");
+            if (movesOn) {
+                expected.insert(expected.end(), {"willBeginDecelerating", "scroll", "didEndDecelerating"});
+                EXPECT_EQ(delegate->xs.back(), rest);
+                EXPECT_GT(delegate->xs.size(), 5u);
+            }
+            EXPECT_EQ(delegate->calls, expected);
+            EXPECT_EQ(scroll->horizontalIndicator(), nullptr);
+        }
+    }
+}
+
+TEST_F(ScrollViewTest, ATapWhoseActionMovesTheContentItStoppedIsTheMoveThatBringsItToRest) {
+    scroll->setPagingEnabled(true);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addHandler([this](ui::GestureRecognizer&) { scroll->setContentOffset({780, 0}, true); });
+    scroll->addGestureRecognizer(tap);
+    drag(*window, {200, 130}, {170, 130}, 0.1);
+    test::runFor(itest::kFrame);
+    ASSERT_TRUE(scroll->isDecelerating());
+    delegate->clear();
+    itest::tap(*window, {150, 130});
+    settle();
+    EXPECT_EQ(scroll->contentOffset().x, 780);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"didEndDecelerating", "scroll", "didEndScrollingAnimation"}));
+}
+
+TEST_F(ScrollViewTest, AFingerPutDownAgainBeforeTheStoppedContentMovedOnHoldsItStill) {
+    scroll->setPagingEnabled(true);
+    drag(*window, {200, 130}, {170, 130}, 0.1);
+    test::runFor(itest::kFrame);
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});
+    const float stoppedAt = scroll->contentOffset().x;
+    window->sendTouch(ui::TouchPhase::Ended, {150, 130});
+    window->sendTouch(ui::TouchPhase::Began, {150, 130});  // within the same turn of the loop
+    delegate->clear();
+    test::runFor(0.5);
+    EXPECT_EQ(scroll->contentOffset().x, stoppedAt);
+    EXPECT_TRUE(delegate->calls.empty());
+    window->sendTouch(ui::TouchPhase::Ended, {150, 130});
+    settle();
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBeginDecelerating", "scroll", "didEndDecelerating"}));
 }
 
 TEST_F(ScrollViewTest, NestedPerpendicularScrollViewsShareThePanByDirection) {
