@@ -177,15 +177,24 @@ void UserDefaults::load() {
         moveAside(std::string("cannot be read (") + std::strerror(err) + ")");
         return;
     }
-    plist_t root = nullptr;
-    // Written as XML, but a property list in the binary form holds the same values.
-    if (!text.empty() && text.size() < 0xFFFFFFFFu) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        if (plist_is_binary(text.data(), length))
-            plist_from_bin(text.data(), length, &root);
-        else
-            plist_from_xml(text.data(), length, &root);
+    // Written as XML, but a property list in the binary form holds the same values. It is
+    // read through its XML text: libplist's binary reader takes keys it cannot hand out
+    // (with a zero byte inside, on which it aborts the process), which its XML reader
+    // refuses, so such a file is damaged like any other.
+    if (text.size() >= 8 && text.size() < 0xFFFFFFFFu &&
+        plist_is_binary(text.data(), static_cast<std::uint32_t>(text.size()))) {
+        plist_t binary = nullptr;
+        plist_from_bin(text.data(), static_cast<std::uint32_t>(text.size()), &binary);
+        PlistPtr binaryGuard(binary);
+        char* xml = nullptr;
+        std::uint32_t length = 0;
+        if (binary) plist_to_xml(binary, &xml, &length);
+        text = xml ? std::string(xml, length) : std::string();
+        if (xml) plist_to_xml_free(xml);
     }
+    plist_t root = nullptr;
+    if (!text.empty() && text.size() < 0xFFFFFFFFu)
+        plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &root);
     PlistPtr guard(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT) {
         moveAside("is not a property list of defaults");

@@ -302,6 +302,26 @@ TEST_F(Defaults, ABinaryPropertyListIsReadAndWrittenBackAsXml) {
     EXPECT_EQ(again.floatForKey("KAgeKey"), 30.0f);
 }
 
+// libplist's binary reader takes a key with a zero byte inside ("\u00e9\0b" here, stored as
+// UTF-16) and then aborted the process when the key was asked for; read through its XML
+// text, the file is read as it is.
+TEST_F(Defaults, ABinaryPropertyListWithAZeroByteInAKeyIsReadWithoutEndingTheApp) {
+    const std::string bytes("bplist00\xd2\x01\x02\x03\x04\x5aKWeightKey\x63\x00\xe9\x00\x00\x00\x62\x23\x40\x51"
+                            "\x80\x00\x00\x00\x00\x00\x09\x08\x0d\x18\x1f\x28\x00\x00\x00\x00\x00\x00\x01"
+                            "\x01\x00\x00\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00\x00\x29",
+                            78);
+    fs::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary) << bytes;
+    fnd::LogCapture log;
+    auto& d = defaults();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(d.floatForKey("KWeightKey"), 70.0f);
+    // The key is what comes before the zero byte.
+    EXPECT_TRUE(d.boolForKey("\u00e9"));
+    EXPECT_EQ(d.dictionaryRepresentation().size(), 2u);
+}
+
 TEST_F(Defaults, AnEarlierDamagedCopyIsNeverOverwritten) {
     fs::create_directories(file().parent_path());
     fs::path first = file();
