@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -12,10 +14,8 @@ namespace store {
 
 namespace {
 
-// How many pks in a row are looked for in vain before the search past a damaged page
-// gives up: far more than the rows of a page, even where other entities' rows took turns
-// with these in getting numbers.
-constexpr std::int64_t kMaxMisses = std::int64_t{1} << 16;
+// The most pks in a row looked for in vain before the search past a damaged page gives up.
+constexpr std::int64_t kMaxMisses = std::int64_t{1} << 20;
 
 using Rows = std::map<std::int64_t, SqliteStore::Row>;
 
@@ -55,7 +55,7 @@ Run read(sqlite3_stmt* s, std::int64_t from, const EntityDescription& e, std::si
 }
 
 // Every row of one entity's table that can still be read.
-Rows salvageTable(sqlite3* db, const EntityDescription& e) {
+Rows salvageTable(sqlite3* db, const EntityDescription& e, std::int64_t pageSize) {
     Rows rows;
     std::set<std::string> present;
     {
@@ -98,7 +98,19 @@ Rows salvageTable(sqlite3* db, const EntityDescription& e) {
     // Stores number their rows from 1; nothing below that is looked for.
     std::int64_t at = std::max<std::int64_t>(first.last ? *first.last + 1 : 1, 1);
     const std::int64_t end = last.last ? *last.last : highest;
-    for (std::int64_t misses = 0; at < end && misses < kMaxMisses;) {
+    // A damaged page hides at most a page's worth of rows (a row takes at least 4 bytes),
+    // whose pks lie about as far apart as those read (other entities' rows took turns with
+    // these in getting numbers). Past as many misses in a row, nothing more is to be found.
+    std::vector<std::uint64_t> gaps;
+    for (auto it = rows.begin(), next = std::next(it); next != rows.end(); ++it, ++next)
+        gaps.push_back(static_cast<std::uint64_t>(next->first) - static_cast<std::uint64_t>(it->first));
+    std::int64_t gap = 1;
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+        gap = static_cast<std::int64_t>(std::min<std::uint64_t>(gaps[gaps.size() / 2], kMaxMisses));
+    }
+    const std::int64_t bound = std::clamp<std::int64_t>(pageSize / 4 * gap, 64, kMaxMisses);
+    for (std::int64_t misses = 0; at < end && misses < bound;) {
         const Run run = read(up.s, at, e, toOnes, rows);
         if (run.complete) break;
         if (run.last && *run.last >= at) {
@@ -140,8 +152,16 @@ Salvaged salvageRows(const std::filesystem::path& damaged, const Model& model, S
         sqlite3_close_v2(db);
         return result;
     }
+    std::int64_t pageSize = 4096;
+    sqlite3_exec(
+        db, "PRAGMA page_size",
+        [](void* out, int, char** values, char**) {
+            if (values[0]) *static_cast<std::int64_t*>(out) = std::max(512LL, std::atoll(values[0]));
+            return 0;
+        },
+        &pageSize, nullptr);
     std::vector<Rows> tables;
-    for (const auto& e : entities) tables.push_back(salvageTable(db, e));
+    for (const auto& e : entities) tables.push_back(salvageTable(db, e, pageSize));
     sqlite3_close_v2(db);
     result.readable = true;
 
