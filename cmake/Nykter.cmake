@@ -8,6 +8,17 @@ if(NYKTER_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every library carries libFuzzer's coverage and both sanitizers, so that
+# the fuzzers (fuzz/) find their way through all of the code they reach.
+if(NYKTER_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NYKTER_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(nykter_flags target)
   target_compile_options(${target} PRIVATE ${NYKTER_WARNINGS} ${NYKTER_FLOAT_FLAGS})
 endfunction()

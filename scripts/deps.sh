@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run. Idempotent:
-# apt is only touched when something is missing.
+# Installs every Debian package the project needs to build, test and run; with the
+# argument "fuzz", also clang and its runtime libraries with libFuzzer (scripts/fuzz.sh).
+# Idempotent: apt is only touched when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   fonts-roboto-unhinted
   xvfb xauth
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

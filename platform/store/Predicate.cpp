@@ -81,6 +81,8 @@ std::vector<Token> tokenize(const std::string& f) {
     }
 }
 
+constexpr std::size_t kCacheLimit = 256;
+
 std::unordered_map<std::string, std::shared_ptr<const Predicate>>& cache() {
     static std::unordered_map<std::string, std::shared_ptr<const Predicate>> c;
     return c;
@@ -185,6 +187,9 @@ std::shared_ptr<const Predicate> Predicate::withFormat(std::string_view format) 
     if (auto it = c.find(key); it != c.end()) return it->second;
     std::shared_ptr<Predicate> p(new Predicate(key));
     p->parse();
+    // The app's formats are a handful written in its code; formats made from data must
+    // not make the cache grow without end. Those already handed out stay valid.
+    if (c.size() >= kCacheLimit) c.clear();
     c.emplace(std::move(key), p);
     return p;
 }
