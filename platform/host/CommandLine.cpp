@@ -85,7 +85,8 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
 std::string usageText(const std::string& program) {
     return "usage: " + program +
            " [--scale 1|2] [--home DIR] [--silent] [--screenshot PATH] [--quit-after SECONDS]\n"
-           "  --scale 1|2          pixels per point (default 2)\n"
+           "  --scale 1|2          pixels per point (default 2, or 1 where the window would not\n"
+           "                       fit the screen at 2 both upright and turned)\n"
            "  --home DIR           keep the app's data in DIR\n"
            "  --silent             start with the silent switch on\n"
            "  --screenshot PATH    save a PNG of the window when the app closes\n"

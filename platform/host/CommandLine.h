@@ -9,7 +9,9 @@ namespace host {
 
 // What the desktop program is asked to do by its command line.
 struct DesktopOptions {
-    int scale = 2;                                    // --scale 1|2: pixels per point
+    // --scale 1|2: pixels per point; without it, the largest at which the window fits
+    // the screen upright and turned (chooseWindowScale).
+    std::optional<int> scale;
     std::optional<std::filesystem::path> home;        // --home DIR: the app's folders
     bool silent = false;                              // --silent: silent switch on at start
     std::optional<std::filesystem::path> screenshot;  // --screenshot PATH: picture of the window at exit

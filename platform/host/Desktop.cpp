@@ -6,6 +6,7 @@
 #include <span>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/audio/SoundEffects.h"
@@ -66,7 +67,7 @@ std::string videoDriversToTry(bool scripted) {
 }  // namespace
 
 Desktop::Desktop(const DesktopOptions& options) : options_(options) {
-    if (options_.scale != 1) options_.scale = 2;
+    if (options_.scale && *options_.scale != 1) options_.scale = 2;
     if (options_.home) fnd::AppFolders::setHome(*options_.home);
     // The host turns SIGINT and SIGTERM into the app's termination itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -89,13 +90,13 @@ Desktop::Desktop(const DesktopOptions& options) : options_(options) {
         return;
     }
     sdl_ = true;
-    ui::Screen::mainScreen().setScale(static_cast<float>(options_.scale));
-    window_ = std::make_unique<DesktopWindow>("Nykter", gfx::Size{320, 480}, options_.scale);
+    openWindow();
     if (!window_->isOpen()) {
         failure_ = window_->failure();
         return;
     }
-    image_ = std::make_unique<ScreenImage>(options_.scale);
+    ui::Screen::mainScreen().setScale(static_cast<float>(window_->scale()));
+    image_ = std::make_unique<ScreenImage>(window_->scale());
     events_ = std::make_unique<SdlEventSource>([this](const SDL_Event& event) { handleEvent(event); });
     signals_ = std::make_unique<SignalWatcher>(*events_);
     presenter_ = ui::Renderer::addPresenter([this] { showFrame(); });
@@ -112,6 +113,36 @@ Desktop::~Desktop() {
     image_.reset();
     window_.reset();
     if (sdl_) SDL_Quit();
+}
+
+void Desktop::openWindow() {
+    const gfx::Size points{320, 480};
+    // SDL's dummy and offscreen drivers make up a display that nobody sees; nothing there
+    // needs to fit, and a scripted run's pictures keep their usual size.
+    const char* current = SDL_GetCurrentVideoDriver();
+    std::string_view driver = current ? current : "";
+    std::optional<SDL_Rect> usable;
+    SDL_Rect bounds{};
+    // Centred, a new window opens on the first display.
+    if (!options_.scale && driver != "dummy" && driver != "offscreen" && SDL_GetDisplayUsableBounds(0, &bounds) == 0 &&
+        bounds.w > 0 && bounds.h > 0)
+        usable = bounds;
+    WindowScale chosen = chooseWindowScale(options_.scale, usable, {}, points);
+    window_ = std::make_unique<DesktopWindow>("Nykter", points, chosen.scale);
+    // The window manager's frame is known only once the window is up. Where it tips the
+    // balance, the window opens anew, smaller, before anything is drawn in it.
+    if (usable && window_->isOpen()) {
+        WindowScale framed =
+            chooseWindowScale(std::nullopt, window_->usableArea(), window_->framedBorders(0.25), points);
+        if (framed.scale <= chosen.scale) {
+            if (framed.scale < chosen.scale) {
+                window_.reset();
+                window_ = std::make_unique<DesktopWindow>("Nykter", points, framed.scale);
+            }
+            chosen = framed;
+        }
+    }
+    if (!chosen.reason.empty() && window_->isOpen()) fnd::logLine(chosen.reason);
 }
 
 int Desktop::run(std::shared_ptr<ui::ApplicationDelegate> delegate) {

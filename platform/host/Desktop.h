@@ -19,7 +19,7 @@
 namespace host {
 
 // The desktop host: the phone in a window of its own (320 × 480 points at 1 or 2 pixels
-// a point). The mouse is the finger and the wheel scrolls; the keys are the phone's
+// a point; unless told, 2 where that fits the screen upright and turned). The mouse is the finger and the wheel scrolls; the keys are the phone's
 // buttons (DesktopKeys.h); closing the window, SIGINT and SIGTERM end the app the way
 // the phone would (it hears willTerminate). Minimising the window sends the app to the
 // background, and restoring or focusing it brings it back, like the home button.
@@ -68,6 +68,8 @@ public:
     static constexpr float kWheelStep = 40.0f;
 
 private:
+    // Opens the window at the scale asked for, or at the largest that fits the screen.
+    void openWindow();
     void handleKey(KeyCommand command);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void turn(ui::DeviceOrientation orientation);

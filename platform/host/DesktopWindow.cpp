@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 #include "platform/host/ScreenImage.h"
@@ -54,6 +55,32 @@ SDL_Rect placeResizedWindow(const SDL_Rect& was, int width, int height, const SD
             placedAlong(was.y, was.h, height, usable.y, usable.h, borders.top, borders.bottom), width, height};
 }
 
+WindowScale chooseWindowScale(std::optional<int> asked, const std::optional<SDL_Rect>& usable,
+                              WindowBorders borders, gfx::Size points) {
+    if (asked) return {*asked == 1 ? 1 : 2, {}};
+    if (!usable) return {2, {}};
+    // Upright and turned, the window needs its longer side both across and down; the
+    // window manager's frame does not turn with it.
+    int longer = static_cast<int>(std::max(points.width, points.height));
+    auto needs = [&](int scale) {
+        return std::pair{longer * scale + borders.left + borders.right, longer * scale + borders.top + borders.bottom};
+    };
+    auto fits = [&](int scale) {
+        auto [w, h] = needs(scale);
+        return w <= usable->w && h <= usable->h;
+    };
+    if (fits(2)) return {2, {}};
+    auto size = [](std::pair<int, int> wh) { return std::to_string(wh.first) + " × " + std::to_string(wh.second); };
+    bool framed = borders.left + borders.right + borders.top + borders.bottom > 0;
+    std::string needed = framed ? " pixels with its borders" : " pixels";
+    std::string free = ", and the screen has " + size({usable->w, usable->h}) + " free";
+    if (fits(1))
+        return {1, "the window opens at scale 1: at scale 2 it would need " + size(needs(2)) + needed +
+                       " to fit both upright and turned" + free + " (--scale 2 opens it at 2 all the same)"};
+    return {1, "the window opens at scale 1 and still does not fit: it needs " + size(needs(1)) + needed +
+                   " upright and turned" + free};
+}
+
 DesktopWindow::DesktopWindow(const char* title, gfx::Size points, int scale) : points_(points), scale_(scale) {
     frame_.screen = points;
     int w = static_cast<int>(points.width) * scale, h = static_cast<int>(points.height) * scale;
@@ -92,6 +119,40 @@ DesktopWindow::~DesktopWindow() {
 
 Uint32 DesktopWindow::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
+std::optional<SDL_Rect> DesktopWindow::usableArea() const {
+    if (!window_) return std::nullopt;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0 || usable.w <= 0 ||
+        usable.h <= 0)
+        return std::nullopt;
+    return usable;
+}
+
+WindowBorders DesktopWindow::borders() const {
+    WindowBorders borders;
+    if (!window_ ||
+        SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+        return {};
+    return borders;
+}
+
+WindowBorders DesktopWindow::framedBorders(double seconds) {
+    if (!window_) return {};
+    // A window manager frames a window before it is first exposed, and SDL learns of the
+    // frame from the events that come with it.
+    Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(seconds, 0.0) * 1000);
+    Uint32 id = SDL_GetWindowID(window_);
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event events[32];
+        int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+            if (events[i].window.windowID == id && events[i].window.event == SDL_WINDOWEVENT_EXPOSED) return borders();
+        if (SDL_GetTicks64() >= until) return borders();
+        SDL_Delay(1);
+    }
+}
+
 void DesktopWindow::setTurn(Turn turn) {
     if (turn == frame_.turn) return;
     frame_.turn = turn;
@@ -102,13 +163,7 @@ void DesktopWindow::setTurn(Turn turn) {
     SDL_GetWindowPosition(window_, &was.x, &was.y);
     SDL_GetWindowSize(window_, &was.w, &was.h);
     SDL_Rect to{was.x + (was.w - width) / 2, was.y + (was.h - height) / 2, width, height};
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0) {
-        WindowBorders borders;
-        if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
-            borders = {};
-        to = placeResizedWindow(was, width, height, usable, borders);
-    }
+    if (auto usable = usableArea()) to = placeResizedWindow(was, width, height, *usable, borders());
     // A window that cannot be resized by hand is reshaped by SDL through its size hints,
     // which still hold the place it first opened at; some window managers put it back
     // there. The move comes last so that the place asked for is the one that stands.

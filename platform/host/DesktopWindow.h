@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Geometry.h"
@@ -38,6 +39,19 @@ struct WindowBorders {
 SDL_Rect placeResizedWindow(const SDL_Rect& was, int width, int height, const SDL_Rect& usable,
                             WindowBorders borders = {});
 
+// The scale a window of `points` opens at, and why when it was not asked for and is not 2.
+struct WindowScale {
+    int scale = 2;
+    std::string reason;  // one log line's worth; empty when nothing needs saying
+};
+
+// The scale asked for (1 or 2) always stands. Otherwise the largest, 2 or else 1, at
+// which the window and its borders fit `usable` both upright and turned, so that a turn
+// never pushes part of it off the screen; 1 when even that does not fit. With no usable
+// area known there is nothing to fit, and the window opens at 2.
+WindowScale chooseWindowScale(std::optional<int> asked, const std::optional<SDL_Rect>& usable,
+                              WindowBorders borders = {}, gfx::Size points = {320, 480});
+
 // The desktop window: shows frames drawn by the app (cairo image surfaces of the screen
 // in pixels) and reads back what it shows for screenshots.
 class DesktopWindow {
@@ -54,6 +68,14 @@ public:
     Uint32 windowId() const;
     int scale() const { return scale_; }
     const DeviceFrame& frame() const { return frame_; }
+    // The part of the window's screen that windows may take (the screen less its panels),
+    // when the window system tells.
+    std::optional<SDL_Rect> usableArea() const;
+    // The window manager's frame around the window; all 0 where it is not known.
+    WindowBorders borders() const;
+    // The same, once the window manager has framed the new window: waits until the window
+    // is first shown on screen, at most `seconds`. The events read meanwhile stay queued.
+    WindowBorders framedBorders(double seconds);
     // Reshapes the window for the turn about its centre, wherever the user has put it,
     // kept on the usable part of its screen.
     void setTurn(Turn turn);

@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,7 @@ using host::Turn;
 
 struct ArgsCase {
     std::vector<const char*> args;
-    int scale;
+    int scale;  // 0: none asked for
     bool silent;
     const char* home;
     const char* screenshot;
@@ -34,20 +35,20 @@ struct ArgsCase {
 
 TEST(CommandLine, ReadsEachOptionAndRefusesWhatItCannotUse) {
     const ArgsCase cases[] = {
-        {{}, 2, false, nullptr, nullptr, -1, false},
+        {{}, 0, false, nullptr, nullptr, -1, false},
         {{"--scale", "1"}, 1, false, nullptr, nullptr, -1, false},
         {{"--scale=2", "--silent"}, 2, true, nullptr, nullptr, -1, false},
-        {{"--home", "/tmp/h", "--screenshot", "out.png", "--quit-after", "1.5"}, 2, false, "/tmp/h", "out.png", 1.5,
+        {{"--home", "/tmp/h", "--screenshot", "out.png", "--quit-after", "1.5"}, 0, false, "/tmp/h", "out.png", 1.5,
          false},
-        {{"--quit-after=0"}, 2, false, nullptr, nullptr, 0, false},
-        {{"--scale", "3"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--scale"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--quit-after", "soon"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--quit-after", "-1"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--quit-after", "nan"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--home="}, 2, false, nullptr, nullptr, -1, true},
-        {{"--silent=yes"}, 2, false, nullptr, nullptr, -1, true},
-        {{"--fullscreen"}, 2, false, nullptr, nullptr, -1, true},
+        {{"--quit-after=0"}, 0, false, nullptr, nullptr, 0, false},
+        {{"--scale", "3"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--scale"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--quit-after", "soon"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--quit-after", "-1"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--quit-after", "nan"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--home="}, 0, false, nullptr, nullptr, -1, true},
+        {{"--silent=yes"}, 0, false, nullptr, nullptr, -1, true},
+        {{"--fullscreen"}, 0, false, nullptr, nullptr, -1, true},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -56,7 +57,7 @@ TEST(CommandLine, ReadsEachOptionAndRefusesWhatItCannotUse) {
         auto line = host::parseCommandLine(c.args);
         EXPECT_EQ(line.error.has_value(), c.error) << line.error.value_or("");
         if (c.error) continue;
-        EXPECT_EQ(line.options.scale, c.scale);
+        EXPECT_EQ(line.options.scale.value_or(0), c.scale);
         EXPECT_EQ(line.options.silent, c.silent);
         EXPECT_EQ(line.options.home.has_value(), c.home != nullptr);
         if (c.home) {
@@ -163,6 +164,52 @@ TEST(WindowPlacement, ATurnKeepsTheCentreAndMovesInOnlyToStayOnTheUsableScreen) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(rect(host::placeResizedWindow(c.was, c.width, c.height, c.usable, c.borders)), c.placed);
+    }
+}
+
+// ---- The scale the window opens at
+
+TEST(WindowScale, WithoutAScaleAskedForTheWindowTakesTheLargestThatFitsUprightAndTurned) {
+    struct Case {
+        const char* what;
+        int asked;  // 0: none
+        std::optional<SDL_Rect> usable;
+        host::WindowBorders borders;
+        int scale;
+        const char* reason;  // "": says nothing
+    } cases[] = {
+        {"a full-HD screen", 0, SDL_Rect{0, 0, 1920, 1080}, {}, 2, ""},
+        {"full HD under a panel, with a title bar", 0, SDL_Rect{0, 27, 1920, 1053}, {30, 1, 1, 1}, 2, ""},
+        {"just fits", 0, SDL_Rect{0, 0, 960, 960}, {}, 2, ""},
+        {"a laptop screen", 0, SDL_Rect{0, 0, 1366, 768}, {}, 1,
+         "the window opens at scale 1: at scale 2 it would need 960 × 960 pixels to fit both upright and turned, "
+         "and the screen has 1366 × 768 free (--scale 2 opens it at 2 all the same)"},
+        // Upright it would fit; turned, the graph would run off the edge.
+        {"a narrow screen", 0, SDL_Rect{0, 0, 900, 1600}, {}, 1,
+         "the window opens at scale 1: at scale 2 it would need 960 × 960 pixels to fit both upright and turned, "
+         "and the screen has 900 × 1600 free (--scale 2 opens it at 2 all the same)"},
+        {"the title bar tips it", 0, SDL_Rect{0, 24, 1280, 976}, {28, 2, 2, 2}, 1,
+         "the window opens at scale 1: at scale 2 it would need 964 × 990 pixels with its borders to fit both "
+         "upright and turned, and the screen has 1280 × 976 free (--scale 2 opens it at 2 all the same)"},
+        {"the side borders tip it", 0, SDL_Rect{0, 0, 961, 1200}, {0, 1, 0, 1}, 1, nullptr},
+        {"too small even at 1", 0, SDL_Rect{0, 0, 800, 400}, {20, 0, 0, 0}, 1,
+         "the window opens at scale 1 and still does not fit: it needs 480 × 500 pixels with its borders upright "
+         "and turned, and the screen has 800 × 400 free"},
+        {"no screen known", 0, std::nullopt, {}, 2, ""},
+        {"2 asked for on a laptop screen", 2, SDL_Rect{0, 0, 1366, 768}, {}, 2, ""},
+        {"1 asked for on a large screen", 1, SDL_Rect{0, 0, 3840, 2160}, {}, 1, ""},
+        {"1 asked for where nothing fits", 1, SDL_Rect{0, 0, 300, 300}, {}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::WindowScale chosen =
+            host::chooseWindowScale(c.asked ? std::optional<int>(c.asked) : std::nullopt, c.usable, c.borders);
+        EXPECT_EQ(chosen.scale, c.scale);
+        if (c.reason) {
+            EXPECT_EQ(chosen.reason, c.reason);
+        } else {
+            EXPECT_FALSE(chosen.reason.empty());
+        }
     }
 }
 

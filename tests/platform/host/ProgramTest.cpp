@@ -35,10 +35,21 @@ int run(const std::string& command) {
 
 // Each test process starts its search for a free display number at its own place, so
 // that test programs running side by side do not race for the same one.
-std::string underXvfb(const std::string& arguments) {
-    return "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 20000) + " env SDL_VIDEODRIVER=x11 " +
-           test::programLeakSuppressions() + " '" + std::string(kProgram) + "' --home '" +
-           test::home().string() + "' " + arguments + " >/dev/null 2>&1";
+// `screen` is the Xvfb screen's size, as its -screen option takes it ("" for its own);
+// standard error goes to `err`.
+std::string underXvfb(const std::string& arguments, const std::string& screen = "",
+                      const std::string& err = "/dev/null") {
+    std::string server = screen.empty() ? "" : " -s '-screen 0 " + screen + "'";
+    return "timeout 120 xvfb-run -a -n " + std::to_string(100 + getpid() % 20000) + server +
+           " env SDL_VIDEODRIVER=x11 " + test::programLeakSuppressions() + " '" + std::string(kProgram) +
+           "' --home '" + test::home().string() + "' " + arguments + " >/dev/null 2>'" + err + "'";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // What the program wrote to the terminal, and how it ended.
@@ -53,10 +64,7 @@ Ended runWith(const std::string& env, const std::string& arguments) {
     fs::path err = test::home() / "stderr.txt";
     int status = run("timeout 120 env " + env + " " + test::programLeakSuppressions() + " '" + std::string(kProgram) +
                      "' --home '" + test::home().string() + "' " + arguments + " >/dev/null 2>'" + err.string() + "'");
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {status, text.str()};
+    return {status, readFile(err)};
 }
 
 constexpr const char* kNoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
@@ -108,7 +116,13 @@ TEST(DesktopProgram, AScriptedRunWithoutADisplayRunsOffScreenAndTheSoundLibrarie
 
 TEST(DesktopProgram, RefusesABadCommandLineAndExplainsItself) {
     ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
-    EXPECT_EQ(run("'" + std::string(kProgram) + "' --help >/dev/null 2>&1"), 0);
+    fs::path out = test::home() / "help.txt";
+    EXPECT_EQ(run("'" + std::string(kProgram) + "' --help >'" + out.string() + "' 2>&1"), 0);
+    // What the window's scale is when none is asked for.
+    EXPECT_NE(readFile(out).find("--scale 1|2          pixels per point (default 2, or 1 where the window would not\n"
+                                 "                       fit the screen at 2 both upright and turned)"),
+              std::string::npos)
+        << readFile(out);
     EXPECT_EQ(run("'" + std::string(kProgram) + "' --scale 3 >/dev/null 2>&1"), 2);
 }
 
@@ -131,6 +145,38 @@ TEST(DesktopProgram, DrawsItsWindowUnderXvfbAndSavesAScreenshotThatIsNotBlank) {
     EXPECT_TRUE(colours.count(0xffffffffu));
     EXPECT_TRUE(colours.count(0xff000000u));
     cairo_surface_destroy(png);
+}
+
+TEST(DesktopProgram, OnAScreenTooSmallForScale2ItOpensAtScale1AndSaysWhyUnlessAScaleWasAskedFor) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed; the desktop smoke test needs it";
+    struct Case {
+        const char* screen;
+        const char* arguments;
+        int width, height;  // of the window's picture
+        const char* said;   // on standard error
+    } cases[] = {
+        {"1366x768x24", "", 320, 480,
+         "nykter: the window opens at scale 1: at scale 2 it would need 960 × 960 pixels to fit both upright and "
+         "turned, and the screen has 1366 × 768 free (--scale 2 opens it at 2 all the same)\n"},
+        {"1366x768x24", "--scale 2", 640, 960, ""},
+        {"1920x1080x24", "", 640, 960, ""},
+        {"1920x1080x24", "--scale 1", 320, 480, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.arguments);
+        fs::path shot = test::home() / "fit.png", err = test::home() / "fit-stderr.txt";
+        fs::remove(shot);
+        ASSERT_EQ(run(underXvfb(std::string(c.arguments) + " --screenshot '" + shot.string() + "' --quit-after 0.5",
+                                c.screen, err.string())),
+                  0)
+            << readFile(err);
+        EXPECT_EQ(readFile(err), c.said);
+        cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+        ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(png), c.width);
+        EXPECT_EQ(cairo_image_surface_get_height(png), c.height);
+        cairo_surface_destroy(png);
+    }
 }
 
 }  // namespace
