@@ -66,11 +66,49 @@ float roundUp(float v) { return v <= 0 ? 0 : std::ceil(v - 1e-3f); }
 
 }  // namespace
 
+namespace {
+
+// The rendered lines of every layout together stay within this many bytes: the masks
+// drawn least recently give up their pixels first and are rendered again, the same, when
+// next drawn. Labels keep their text in their own drawing, so a mask is needed again only
+// when a label with an unchanged text is drawn anew.
+constexpr std::size_t kMaskBudgetBytes = 4 * 1024 * 1024;
+
+struct MaskBudget {
+    std::list<TextLayout::Mask*> order;  // most recently drawn first
+    std::size_t bytes = 0;
+};
+
+// Never destroyed: cached layouts give their masks back to it while the process ends.
+MaskBudget& maskBudget() {
+    static MaskBudget* b = new MaskBudget;
+    return *b;
+}
+
+}  // namespace
+
 struct TextLayout::Mask {
     float scale;
-    cairo_surface_t* surface;  // A8, nullptr when too large to keep
+    cairo_surface_t* surface;  // A8, nullptr when too large to keep (or given up for memory)
     double originX, originY;   // its top-left in pixels from the layout's origin
+    bool pixelsGivenUp = false;
+    std::list<Mask*>::iterator slot{};
+    bool inBudget = false;
+
+    std::size_t bytes() const {
+        return surface ? static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                             static_cast<std::size_t>(cairo_image_surface_get_height(surface))
+                       : 0;
+    }
+    void leaveBudget() {
+        if (!inBudget) return;
+        auto& b = maskBudget();
+        b.bytes -= bytes();
+        b.order.erase(slot);
+        inBudget = false;
+    }
     ~Mask() {
+        leaveBudget();
         if (surface) cairo_surface_destroy(surface);
     }
 };
@@ -82,6 +120,28 @@ float alignmentShare(TextAlignment a) {
 }
 
 constexpr double kMaxMaskPixels = 4.0 * 1024 * 1024;
+
+// Drawn now: first in line to keep its pixels; the least recently drawn others give up
+// theirs while the masks hold more than the budget.
+void noteMaskDrawn(TextLayout::Mask& mask) {
+    auto& b = maskBudget();
+    if (mask.inBudget) {
+        b.order.splice(b.order.begin(), b.order, mask.slot);
+        return;
+    }
+    if (!mask.surface) return;
+    b.order.push_front(&mask);
+    mask.slot = b.order.begin();
+    mask.inBudget = true;
+    b.bytes += mask.bytes();
+    while (b.bytes > kMaskBudgetBytes && b.order.size() > 1) {
+        TextLayout::Mask* oldest = b.order.back();
+        oldest->leaveBudget();
+        cairo_surface_destroy(oldest->surface);
+        oldest->surface = nullptr;
+        oldest->pixelsGivenUp = true;
+    }
+}
 
 }  // namespace
 
@@ -246,9 +306,20 @@ void TextLayout::drawLines(cairo_t* cr, float x, float y) const {
 }
 
 const TextLayout::Mask* TextLayout::maskForScale(float scale) const {
+    std::shared_ptr<Mask> mask;
     for (auto& m : masks_)
-        if (m->scale == scale) return m.get();
-    auto mask = std::make_shared<Mask>(Mask{scale, nullptr, 0, 0});
+        if (m->scale == scale) mask = m;
+    if (mask && !mask->pixelsGivenUp) {
+        noteMaskDrawn(*mask);
+        return mask.get();
+    }
+    if (!mask) {
+        mask = std::make_shared<Mask>();
+        mask->scale = scale;
+        mask->surface = nullptr;
+        masks_.push_back(mask);
+    }
+    mask->pixelsGivenUp = false;
     // The ink's pixels and one more on each side for antialiasing.
     double px0 = std::floor(ink_.x() * scale) - 1, py0 = std::floor(ink_.y() * scale) - 1;
     double w = std::ceil(ink_.maxX() * scale) + 1 - px0, h = std::ceil(ink_.maxY() * scale) + 1 - py0;
@@ -263,7 +334,7 @@ const TextLayout::Mask* TextLayout::maskForScale(float scale) const {
         cairo_destroy(cr);
         cairo_surface_flush(mask->surface);
     }
-    masks_.push_back(mask);
+    noteMaskDrawn(*mask);
     return mask.get();
 }
 

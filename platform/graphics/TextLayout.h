@@ -77,8 +77,10 @@ public:
     // a box width of 0 the rect's width aligns the single lines). Nothing is clipped.
     void draw(Context& context, const Rect& rect, const Color& color) const;
 
-private:
+    // The rendered lines at one device scale (TextLayout.cpp).
     struct Mask;
+
+private:
     void drawLines(cairo_t* cr, float x, float y) const;
     const Mask* maskForScale(float scale) const;
 
