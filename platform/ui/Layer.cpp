@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Numbers.h"
 #include "platform/graphics/Context.h"
@@ -269,6 +271,61 @@ bool Layer::backingCovers(const gfx::Rect& visible, float scale) const {
            visible.maxY() <= r.maxY();
 }
 
+namespace {
+
+// A backing of many pages takes its memory straight from the system, so that only the
+// pages its drawing writes are ever resident: what lies around a label's text, the empty
+// rows of a curve, never cost memory. The pixels are the same as in any other surface of
+// that size.
+constexpr std::size_t kOwnPagesFrom = 64 * 1024;
+
+struct OwnPages {
+    void* address;
+    std::size_t length;
+};
+cairo_user_data_key_t ownPagesKey;
+
+cairo_surface_t* newBackingSurface(int w, int h) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (stride > 0 && length >= kOwnPagesFrom) {
+        void* pages = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            // Whole huge pages would make the untouched parts resident too.
+            madvise(pages, length, MADV_NOHUGEPAGE);
+            cairo_surface_t* s =
+                cairo_image_surface_create_for_data(static_cast<unsigned char*>(pages), CAIRO_FORMAT_ARGB32, w, h, stride);
+            if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+                cairo_surface_set_user_data(s, &ownPagesKey, new OwnPages{pages, length}, [](void* p) {
+                    auto* own = static_cast<OwnPages*>(p);
+                    munmap(own->address, own->length);
+                    delete own;
+                }) == CAIRO_STATUS_SUCCESS)
+                return s;
+            cairo_surface_destroy(s);
+            munmap(pages, length);
+        }
+    }
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+// Clears a backing for its next drawing. Pages of its own go back to the system, to come
+// back cleared where the drawing writes.
+void clearBacking(cairo_surface_t* s) {
+    if (auto* own = static_cast<OwnPages*>(cairo_surface_get_user_data(s, &ownPagesKey))) {
+        cairo_surface_flush(s);
+        madvise(own->address, own->length, MADV_DONTNEED);
+        cairo_surface_mark_dirty(s);
+        return;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+}  // namespace
+
 void Layer::display(const gfx::Rect& visible, float scale) {
     needsDisplay_ = false;
     if (!drawsContent_) return;
@@ -292,12 +349,9 @@ void Layer::display(const gfx::Rect& visible, float scale) {
         cairo_image_surface_get_height(backing_.surface) != h) {
         dropBacking();
         // A new surface comes cleared.
-        backing_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        backing_.surface = newBackingSurface(w, h);
     } else {
-        cairo_t* cr = cairo_create(backing_.surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        clearBacking(backing_.surface);
     }
     backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
     backing_.scale = scale;
