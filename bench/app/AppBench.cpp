@@ -15,6 +15,7 @@
 #include "bench/app/AppChild.h"
 #include "bench/app/BenchHome.h"
 #include "platform/foundation/Bundle.h"
+#include "tools/gallery/Tour.h"
 
 int main(int argc, char** argv) {
     fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
         bench::writeHome(argv[2], spec, fnd::Date::now());
         return 0;
     }
-    // The children play their sounds on OpenAL's silent device unless told otherwise.
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    // The children play their sounds on OpenAL's silent device unless told otherwise, and
+    // read their dates as the tests do.
+    gallery::prepareEnvironment();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -25,6 +25,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "tools/gallery/Tour.h"
 
 namespace bench {
 
@@ -143,6 +144,13 @@ int childMain(int argc, char** argv) {
     if (mode == "launch") return launchToFirstFrame();
     if (mode == "settle") return launchAndSettle();
     if (mode == "idle-virtual") return idleOnVirtualTime();
+    if (mode == "tour") {
+        // Every screen and the states that matter, as the screen gallery takes them.
+        gallery::TourOptions options;
+        options.workFolder = argv[1];
+        gallery::tour(options, [](const gallery::Shot&) {});
+        _exit(0);
+    }
     if (mode == "open-store") {
         long long t0 = monotonicNs();
         store::setupDefaultStore();

@@ -29,9 +29,18 @@ enum Pictures { kDrawn = 0, kCachedByEarlierLaunch = 1, kRenderedAhead = 2 };
 
 const char* bundleFor(int pictures) { return pictures == kRenderedAhead ? NYKTER_BUILD_RESOURCES : NYKTER_SOURCE_RESOURCES; }
 
-// The template homes, written once per run of the program.
+// The template homes, written once per run of the program and removed at its end.
+struct Templates {
+    std::map<std::pair<int, int>, fs::path> homes;
+    ~Templates() {
+        std::error_code ec;
+        for (auto& [key, home] : homes) fs::remove_all(home, ec);
+    }
+};
+
 const fs::path& templateHome(int periods, int pictures) {
-    static std::map<std::pair<int, int>, fs::path> homes;
+    static Templates templates;
+    auto& homes = templates.homes;
     auto key = std::make_pair(periods, pictures);
     if (auto it = homes.find(key); it != homes.end()) return it->second;
     fs::path home = bench::freshFolder("nykter-bench-template");
