@@ -309,19 +309,16 @@ cairo_surface_t* newBackingSurface(int w, int h) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 
-// Clears a backing for its next drawing. Pages of its own go back to the system, to come
-// back cleared where the drawing writes.
-void clearBacking(cairo_surface_t* s) {
-    if (auto* own = static_cast<OwnPages*>(cairo_surface_get_user_data(s, &ownPagesKey))) {
-        cairo_surface_flush(s);
-        madvise(own->address, own->length, MADV_DONTNEED);
-        cairo_surface_mark_dirty(s);
-        return;
-    }
-    cairo_t* cr = cairo_create(s);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+// Clears a backing for its next drawing: every pixel outside the last drawing's ink is
+// clear already, so only the ink's rectangle is wiped (and the pages around it stay
+// untouched).
+void clearBacking(const Layer::Backing& b) {
+    if (b.inkWidth <= 0 || b.inkHeight <= 0) return;
+    cairo_surface_flush(b.surface);
+    const int stride = cairo_image_surface_get_stride(b.surface);
+    unsigned char* row = cairo_image_surface_get_data(b.surface) + b.inkY * stride + b.inkX * 4;
+    for (int y = 0; y < b.inkHeight; ++y, row += stride) std::memset(row, 0, static_cast<std::size_t>(b.inkWidth) * 4);
+    cairo_surface_mark_dirty(b.surface);
 }
 
 }  // namespace
@@ -351,7 +348,7 @@ void Layer::display(const gfx::Rect& visible, float scale) {
         // A new surface comes cleared.
         backing_.surface = newBackingSurface(w, h);
     } else {
-        clearBacking(backing_.surface);
+        clearBacking(backing_);
     }
     backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
     backing_.scale = scale;
