@@ -343,6 +343,21 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, const Model
                 return fail(Status::NotADatabase, table + " has a required column " + c.name + " the model lacks");
         }
     }
+    // Reading every row passes over damage in a page's free space or in the order of its
+    // rows, which the first save then runs into: every save of the run would fail. A store
+    // that cannot be written is only read, so its check waits for the launch that can.
+    if (access == Access::ReadWrite) {
+        std::string check;
+        rc = sqlite3_exec(
+            db, "PRAGMA quick_check(1)",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &check, nullptr);
+        if (rc != SQLITE_OK) return fail(failureOf(rc), store->error());
+        if (check != "ok") return fail(Status::NotADatabase, "SQLite's check finds: " + check);
+    }
     status = Status::Ok;
     return store;
 }

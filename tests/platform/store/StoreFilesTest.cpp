@@ -266,6 +266,44 @@ TEST_F(StoreFileTest, OneBadPageLosesOnlyTheDrinksOnItAndTheDamagedCopyIsKeptAsI
     EXPECT_EQ(all("Drink").size(), read.size() + 1);
 }
 
+// Damage that reading every row passes over: here the users' page lists free space that
+// runs past the page's end. Every save would have met it ("database disk image is
+// malformed") and lost every drink of the run.
+TEST_F(StoreFileTest, DamageThatOnlyASaveWouldMeetIsFoundAtOpenAndEverythingComesAcross) {
+    auto drinks = saveStore(library, 5);
+    std::int64_t page = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(library.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'User'", -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        page = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    std::string bytes = readFile(library);
+    const std::size_t header = static_cast<std::size_t>(page - 1) * 4096;
+    const std::string freeblock = {0, 0, static_cast<char>(5000 >> 8), static_cast<char>(5000 & 0xff)};
+    bytes.replace(header + 1, 2, std::string{0, static_cast<char>(200)});
+    bytes.replace(header + 200, 4, freeblock);
+    writeFile(library, bytes);
+
+    fnd::LogCapture log;
+    ASSERT_TRUE(store::setupDefaultStore());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(contains(log.lines()[0], "free space corruption")) << log.lines()[0];
+    EXPECT_TRUE(contains(log.lines()[0], "1 User, 5 Drink and 0 Session rows")) << log.lines()[0];
+    EXPECT_EQ(drinkValues(), drinks);
+    auto user = all("User").at(0);
+    const auto added = addDrink(user, 9.0, 20.0f)->objectID();
+    ASSERT_TRUE(store::saveDefaultContext());
+    store::closeDefaultStore();
+    ASSERT_TRUE(store::setupDefaultStore());
+    drinks[added] = {9.0, 20.0f, user->objectID()};
+    EXPECT_EQ(drinkValues(), drinks);
+}
+
 // A drink read from a damaged store keeps its session only when the session was read too.
 TEST_F(StoreFileTest, ALinkComesAcrossOnlyWhereBothEndsWereRead) {
     saveStore(library, 2);
