@@ -185,7 +185,8 @@ void GraphView::drawGraph(gfx::Context& context, const std::vector<float>& sampl
     const float limit = calculateYCoordinateForAlcocholAmount(0.6f);
     const float bottomEdge = frame().height();
     const bool live = user_ == nullptr;
-    const float nowX = live ? static_cast<float>(pixelForDate(fnd::Date::now())) : 0.0f;
+    if (live) drawnPresentX_ = pixelForDate(fnd::Date::now());
+    const float nowX = live ? static_cast<float>(*drawnPresentX_) : 0.0f;
     const float minX = rect.minX() - kDrawMargin;
     const float maxX = rect.maxX() + kDrawMargin;
 
@@ -296,9 +297,6 @@ void GraphView::drawAchievements() {
 }
 
 void GraphView::placeXAxis() {
-    if (auto old = xAxisView_.lock()) old->removeFromSuperview();
-    xAxisView_.reset();
-
     fnd::Date d = fnd::Date::now();
     if (!drinksData_.empty() && drinksData_.front()) {
         if (auto date = drinksData_.front()->date()) d = *date;
@@ -314,9 +312,16 @@ void GraphView::placeXAxis() {
         for (const gfx::Rect& r : hourMarkExclusions_.obstacles)
             exclusions.obstacles.push_back(r.offsetBy(-axisFrame.x(), -axisFrame.y()));
     }
-    auto axis = std::make_shared<XaxisView>(axisFrame, start, isInHistoryMode_, markerLimit, exclusions);
+    // The axis is made anew only when it would come out otherwise: a drawing pass that
+    // only moves the dashed part of the curve keeps its hundred marks.
+    AxisPlacement placement{start, markerLimit, isInHistoryMode_, axisFrame, std::move(exclusions)};
+    auto current = xAxisView_.lock();
+    if (current && current->superview() == this && placedAxis_ == placement) return;
+    if (current) current->removeFromSuperview();
+    auto axis = std::make_shared<XaxisView>(axisFrame, start, isInHistoryMode_, markerLimit, placement.exclusions);
     addSubview(axis);
     xAxisView_ = axis;
+    placedAxis_ = std::move(placement);
 }
 
 void GraphView::startRedrawingGraphView() {
@@ -337,13 +342,19 @@ void GraphView::stopRedrawingGraphView() {
 
 void GraphView::drawCurrentPositonMarker(fnd::Timer*) {
     auto& marker = *positionMarkerView_;
-    removeAllSubviews(marker);
     const fnd::Date now = fnd::Date::now();
 
-    auto line = std::make_shared<ui::View>(gfx::Rect(0, 0, 2, height(marker) + 6));
-    line->setBackgroundColor(tqMarkerColor());
-    marker.addSubview(line);
-    centerHorizontallyInSuperview(*line);
+    // The marker's parts are kept from tick to tick and only moved or changed: a tick
+    // costs no new text unless the level's text changes.
+    if (!markerLine_) {
+        markerLine_ = std::make_shared<ui::View>(gfx::Rect(0, 0, 2, height(marker) + 6));
+        markerLine_->setBackgroundColor(tqMarkerColor());
+    }
+    if (markerLine_->superview() != &marker) {
+        removeAllSubviews(marker);
+        marker.addSubview(markerLine_);
+        centerHorizontallyInSuperview(*markerLine_);
+    }
 
     auto active = User::updateActiveUser(now);
     // In live mode the level is the active period's: a tick that comes before the first
@@ -356,22 +367,42 @@ void GraphView::drawCurrentPositonMarker(fnd::Timer*) {
     const float y = calculateYCoordinateForAlcocholAmount(v);
 
     if (v > 0.0f && !(static_cast<double>(v) > kRedDotPerMille)) {
-        auto level = std::make_shared<ui::View>(gfx::Rect(0, 0, width(marker), 2));
-        level->setBackgroundColor(tqLightGreenColor());
-        setCenterY(*level, y);
-        marker.addSubview(level);
+        if (!markerLevel_) {
+            markerLevel_ = std::make_shared<ui::View>(gfx::Rect(0, 0, width(marker), 2));
+            markerLevel_->setBackgroundColor(tqLightGreenColor());
+        }
+        setCenterY(*markerLevel_, y);
+        if (markerLevel_->superview() != &marker) marker.addSubview(markerLevel_);
 
-        auto label = std::make_shared<ui::Label>(gfx::Rect(right(*level) + 5, 10, 60, 28));
-        label->setBackgroundColor(gfx::Color::clear());
-        label->setTextColor(tqGreenColor());
-        label->setFont(tqRegularFont(18));
-        label->setText(perMilleMarkerText(v));
-        label->sizeToFit();
-        setCenterY(*label, centerY(*level) + 3);
-        marker.addSubview(label);
+        const std::string text = perMilleMarkerText(v);
+        if (!markerLabel_ || markerLabel_->superview() != &marker || markerLabel_->text() != text) {
+            if (!markerLabel_) {
+                markerLabel_ = std::make_shared<ui::Label>(gfx::Rect{});
+                markerLabel_->setBackgroundColor(gfx::Color::clear());
+                markerLabel_->setTextColor(tqGreenColor());
+                markerLabel_->setFont(tqRegularFont(18));
+            }
+            markerLabel_->setFrame(gfx::Rect(right(*markerLevel_) + 5, 10, 60, 28));
+            markerLabel_->setText(text);
+            markerLabel_->sizeToFit();
+        }
+        setCenterY(*markerLabel_, centerY(*markerLevel_) + 3);
+        if (markerLabel_->superview() != &marker) marker.addSubview(markerLabel_);
+    } else {
+        if (markerLevel_) markerLevel_->removeFromSuperview();
+        if (markerLabel_) markerLabel_->removeFromSuperview();
     }
 
-    setCenterX(marker, static_cast<float>(pixelForDate(now)));
-    setNeedsDisplay();
+    const int presentX = pixelForDate(now);
+    setCenterX(marker, static_cast<float>(presentX));
+    // The dashed part of the curve starts at the present's minute: it is drawn anew only
+    // when that has moved on since the curve was drawn, and only from there on (the dashes
+    // beyond start a segment later).
+    if (!drawnPresentX_) {
+        setNeedsDisplay();
+    } else if (*drawnPresentX_ != presentX) {
+        const float from = static_cast<float>(std::min(*drawnPresentX_, presentX) - lineOffset_) - kDrawMargin;
+        setNeedsDisplayInRect(gfx::Rect(from, 0, width(*this) - from, height(*this)));
+    }
     bringSubviewToFront(&marker);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 class Drink;
@@ -165,6 +167,22 @@ private:
     float limitValue_ = 0.0f;
     // Owned by the view hierarchy (this view is their superview).
     std::weak_ptr<XaxisView> xAxisView_;
+    // What the current time axis was made from.
+    struct AxisPlacement {
+        fnd::Date start;
+        int markerLimit = 0;
+        bool history = false;
+        gfx::Rect frame;
+        XaxisView::Exclusions exclusions;
+        bool operator==(const AxisPlacement&) const = default;
+    };
+    std::optional<AxisPlacement> placedAxis_;
+    // The x of the present moment when the live curve was last drawn.
+    std::optional<int> drawnPresentX_;
+    // The now-marker's line, level and text, kept from tick to tick.
+    std::shared_ptr<ui::View> markerLine_;
+    std::shared_ptr<ui::View> markerLevel_;
+    std::shared_ptr<ui::Label> markerLabel_;
     std::shared_ptr<ui::View> redMarkerLine_;
     // The run loop holds the timer; it holds this view weakly.
     std::shared_ptr<fnd::Timer> redrawTimer_;

@@ -23,6 +23,7 @@ public:
     struct Exclusions {
         std::optional<int> end;
         std::vector<gfx::Rect> obstacles;
+        bool operator==(const Exclusions&) const = default;
     };
 
     // The original's initWithFrame:startDate:andIsInHistoryMode:andMarkerLimit:. The

@@ -236,6 +236,104 @@ void Layer::setNeedsDisplay() {
     setNeedsComposite();
 }
 
+void Layer::setNeedsDisplayInRect(const gfx::Rect& rect) {
+    if (displaying_ || needsDisplay_) return;
+    if (!backing_.surface) {
+        setNeedsDisplay();
+        return;
+    }
+    const gfx::Rect part = rect.intersection(backing_.rect);
+    if (part.isEmpty()) return;
+    staleRects_.push_back(part);
+    // A few rects at most: beyond that, the one around them all.
+    if (staleRects_.size() > 8) {
+        gfx::Rect all;
+        for (const auto& r : staleRects_) all = all.unionWith(r);
+        staleRects_.assign(1, all);
+    }
+    setNeedsComposite();
+}
+
+namespace {
+
+// What of `r` lies outside `cut`: up to four bands.
+void subtract(const gfx::Rect& r, const gfx::Rect& cut, std::vector<gfx::Rect>& out) {
+    const gfx::Rect c = r.intersection(cut);
+    if (c.isEmpty()) {
+        out.push_back(r);
+        return;
+    }
+    if (c.minY() > r.minY()) out.emplace_back(r.minX(), r.minY(), r.width(), c.minY() - r.minY());
+    if (c.maxY() < r.maxY()) out.emplace_back(r.minX(), c.maxY(), r.width(), r.maxY() - c.maxY());
+    if (c.minX() > r.minX()) out.emplace_back(r.minX(), c.minY(), c.minX() - r.minX(), c.height());
+    if (c.maxX() < r.maxX()) out.emplace_back(c.maxX(), c.minY(), r.maxX() - c.maxX(), c.height());
+}
+
+}  // namespace
+
+void Layer::displayPart(const gfx::Rect& rect) {
+    if (!backing_.surface || !drawsContent_) return;
+    const float scale = backing_.scale;
+    const gfx::Rect& r = backing_.rect;
+    const int w = cairo_image_surface_get_width(backing_.surface), h = cairo_image_surface_get_height(backing_.surface);
+    // Whole pixels of the backing.
+    auto pixelsOf = [&](const gfx::Rect& points, int out[4]) {
+        out[0] = std::clamp(static_cast<int>(std::floor((points.minX() - r.minX()) * scale)), 0, w);
+        out[1] = std::clamp(static_cast<int>(std::floor((points.minY() - r.minY()) * scale)), 0, h);
+        out[2] = std::clamp(static_cast<int>(std::ceil((points.maxX() - r.minX()) * scale)), 0, w);
+        out[3] = std::clamp(static_cast<int>(std::ceil((points.maxY() - r.minY()) * scale)), 0, h);
+    };
+    int part[4];
+    pixelsOf(rect, part);
+    if (part[2] <= part[0] || part[3] <= part[1]) return;
+    // Drawn with room around it: antialiasing cut by a clip comes out a little otherwise
+    // near the cut, so the cut lies where no pixel of the part can feel it. The part's
+    // pixels then come out as a whole drawing makes them.
+    constexpr float kRoom = 32;
+    int drawn[4];
+    pixelsOf(rect.insetBy(-kRoom, -kRoom), drawn);
+    const int dw = drawn[2] - drawn[0], dh = drawn[3] - drawn[1];
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    auto keep = weak_from_this().lock();
+    displaying_ = true;
+    {
+        detail::BaseDrawScope scope;
+        gfx::Context ctx(scratch, scale);
+        ctx.translateCTM(-(r.minX() + drawn[0] / scale), -(r.minY() + drawn[1] / scale));
+        ctx.clipToRect(gfx::Rect(r.minX() + drawn[0] / scale, r.minY() + drawn[1] / scale, dw / scale, dh / scale));
+        drawInContext(ctx);
+    }
+    displaying_ = false;
+    cairo_surface_flush(scratch);
+    cairo_surface_flush(backing_.surface);
+    {
+        const auto* from = cairo_image_surface_get_data(scratch);
+        auto* to = cairo_image_surface_get_data(backing_.surface);
+        const int fromStride = cairo_image_surface_get_stride(scratch), toStride = cairo_image_surface_get_stride(backing_.surface);
+        const size_t bytes = static_cast<size_t>(part[2] - part[0]) * 4;
+        for (int y = part[1]; y < part[3]; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + part[0] * 4,
+                        from + static_cast<std::ptrdiff_t>(y - drawn[1]) * fromStride + (part[0] - drawn[0]) * 4, bytes);
+    }
+    cairo_surface_destroy(scratch);
+    cairo_surface_mark_dirty(backing_.surface);
+
+    const gfx::Rect pixels(r.minX() + part[0] / scale, r.minY() + part[1] / scale, (part[2] - part[0]) / scale,
+                           (part[3] - part[1]) / scale);
+    std::vector<gfx::Rect> stale;
+    for (const auto& s : staleRects_) subtract(s, pixels, stale);
+    staleRects_ = std::move(stale);
+    // The ink found before, and whatever the new part may hold.
+    auto& b = backing_;
+    if (b.inkWidth == 0) {
+        b.inkX = part[0], b.inkY = part[1], b.inkWidth = part[2] - part[0], b.inkHeight = part[3] - part[1];
+    } else {
+        const int ix1 = std::max(b.inkX + b.inkWidth, part[2]), iy1 = std::max(b.inkY + b.inkHeight, part[3]);
+        b.inkX = std::min(b.inkX, part[0]), b.inkY = std::min(b.inkY, part[1]);
+        b.inkWidth = ix1 - b.inkX, b.inkHeight = iy1 - b.inkY;
+    }
+}
+
 void Layer::displayIfNeeded() {
     if (!needsDisplay_) return;
     display(model_.bounds, contentsScale_);
@@ -262,6 +360,7 @@ void Layer::drawInContext(gfx::Context& context) {
 void Layer::dropBacking() {
     if (backing_.surface) cairo_surface_destroy(backing_.surface);
     backing_ = Backing{};
+    staleRects_.clear();
 }
 
 bool Layer::backingCovers(const gfx::Rect& visible, float scale) const {
@@ -325,6 +424,7 @@ void clearBacking(const Layer::Backing& b) {
 
 void Layer::display(const gfx::Rect& visible, float scale) {
     needsDisplay_ = false;
+    staleRects_.clear();
     if (!drawsContent_) return;
     if (view_ && view_->drawsNothingOfItsOwn()) {
         drawsContent_ = false;

@@ -104,6 +104,14 @@ public:
     // while the layer is drawing is ignored, so a draw that marks itself cannot loop.
     void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
+    // Asks for the content within `rect` (bounds coordinates) to be drawn again. What of
+    // it is in sight, with a margin, is drawn at the next frame; the rest when it comes
+    // into sight. A layer without a backing yet draws all of itself.
+    void setNeedsDisplayInRect(const gfx::Rect& rect);
+    // The parts of the backing still to be drawn again.
+    const std::vector<gfx::Rect>& staleRects() const { return staleRects_; }
+    // Draws the part of the backing within `rect` again, now, and forgets it as stale.
+    void displayPart(const gfx::Rect& rect);
     void displayIfNeeded();
     // Draws the layer's own content in its bounds coordinates. The base asks its view to
     // draw (View::drawRect), or draws nothing. A subclass may transform the context and
@@ -201,6 +209,7 @@ private:
     View* view_ = nullptr;         // the view owns this layer and clears this in its destructor
 
     bool needsDisplay_ = true;
+    std::vector<gfx::Rect> staleRects_;
     bool displaying_ = false;
     bool drawsContent_ = true;
     bool isRootOfWindow_ = false;

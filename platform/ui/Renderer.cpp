@@ -466,7 +466,7 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
             paintSurface(cr, image.surface(), r, image.pixelWidth(), image.pixelHeight());
         }
     }
-    if (l.drawsContent_ && presentation && l.needsDisplay_ && !l.displaying_) {
+    if (l.drawsContent_ && presentation && (l.needsDisplay_ || !l.staleRects_.empty()) && !l.displaying_) {
         // Left undrawn under a cover that has just let it show (its fade began between the
         // frame's drawing and this composite): drawn now, for what the clip shows.
         double x0, y0, x1, y1;
@@ -476,7 +476,7 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
         displayInSight(l, seen, seen.size, l.view_ ? ctx.scale() : l.contentsScale_);
     }
     if (l.drawsContent_) {
-        bool useBacking = l.backing_.surface && (presentation || !l.needsDisplay_) &&
+        bool useBacking = l.backing_.surface && (presentation || (!l.needsDisplay_ && l.staleRects_.empty())) &&
                           (presentation || l.backingCovers(b, l.backing_.scale));
         if (useBacking) {
             auto& bk = l.backing_;
@@ -609,6 +609,14 @@ void LayerAccess::displayInSight(Layer& l, const gfx::Rect& seen, gfx::Size scre
     }
     if (l.needsDisplay_ || (!needed.isEmpty() && !l.backingCovers(needed, s))) {
         if (!needed.isEmpty() || !large) l.display(draw, s);
+    }
+    if (!l.staleRects_.empty()) {
+        // Parts marked to be drawn again: what is in sight of them, with a quarter of a
+        // screen around it, now; the rest when it comes into sight.
+        const gfx::Rect reach = seen.insetBy(-screen.width / 4, -screen.height / 4);
+        gfx::Rect part;
+        for (const auto& r : l.staleRects_) part = part.unionWith(r.intersection(reach));
+        if (!part.isEmpty()) l.displayPart(part);
     }
 }
 

@@ -323,7 +323,13 @@ void View::setNeedsDisplay() {
     layer_->setNeedsDisplay();
 }
 
-void View::setNeedsDisplayInRect(const gfx::Rect&) { setNeedsDisplay(); }
+void View::setNeedsDisplayInRect(const gfx::Rect& rect) {
+    if (!layer_->drawsContent_) {
+        setNeedsDisplay();
+        return;
+    }
+    layer_->setNeedsDisplayInRect(rect);
+}
 
 // ---- Hit testing and coordinates
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -339,6 +341,117 @@ TEST_F(GraphViewTest, TheNowMarkerShowsTheCurrentLevelEveryFiveSecondsWhileItRun
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(std::dynamic_pointer_cast<ui::Label>(parts[2])->text(), "0,19‰");
     fresh->stopRedrawingGraphView();
+}
+
+// A curve view that counts its drawing passes.
+class CountingGraph : public GraphView {
+public:
+    using GraphView::GraphView;
+    int draws = 0;
+    void drawRect(gfx::Context& context, const gfx::Rect& rect) override {
+        ++draws;
+        GraphView::drawRect(context, rect);
+    }
+};
+
+TEST_F(GraphViewTest, AMarkerTickMovesOnlyTheMarkerUntilThePresentReachesTheNextMinute) {
+    auto man = makeMan();
+    const fnd::Date drink = localDate(2027, 1, 1, 21, 37, 25);
+    addDrink(man, drink);
+    rebuild(man);
+    // 30 minutes and 10 seconds after the drink: the next minute begins 50 seconds on.
+    test::clock().set(drink + 30 * 60.0 + 10.0);
+    auto graph = std::make_shared<CountingGraph>(gfx::Rect(0, 100, 320, kGraphHeight));
+    graph->setDrawAchievementLine(false);
+    graph->setLeftPadding(97);
+    graph->redrawGraph();
+    showFrom(graph, -97);
+    graph->startRedrawingGraphView();
+    host->runFor(0.05);
+    auto& marker = *graph->positionMarkerView();
+    const int draws = graph->draws;
+    const auto axis = graph->xAxisView();
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(marker.center().x, 127.0f);
+
+    // Eight ticks within the minute: the marker stands where it stood, over the same curve
+    // and axis, with the level of each moment.
+    host->runFor(40.0);
+    EXPECT_EQ(graph->draws, draws);
+    EXPECT_EQ(graph->xAxisView(), axis);
+    EXPECT_EQ(marker.center().x, 127.0f);
+    ASSERT_EQ(marker.subviews().size(), 3u);
+
+    // The next minute: the marker a point on, and the curve drawn again so that its dashed
+    // part starts at the present; the axis is the same.
+    host->runFor(10.0);
+    EXPECT_EQ(marker.center().x, 128.0f);
+    EXPECT_EQ(graph->draws, draws + 1);
+    EXPECT_EQ(graph->xAxisView(), axis);
+
+    // Ten minutes on, the text follows the level.
+    host->runFor(600.0);
+    ASSERT_EQ(marker.subviews().size(), 3u);
+    auto label = std::dynamic_pointer_cast<ui::Label>(marker.subviews()[2]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), GraphView::perMilleMarkerText(perMille(man, man->drinksSortedByDate(), fnd::Date::now())));
+    // (The last tick came a twentieth of a second ago.)
+    EXPECT_NEAR(label->center().y,
+                graph->calculateYCoordinateForAlcocholAmount(perMille(man, man->drinksSortedByDate(), fnd::Date::now())) + 3,
+                0.01);
+    EXPECT_EQ(label->frame().x(), 85.0f);
+    EXPECT_EQ(graph->xAxisView(), axis);
+
+    // Another limit for the hour marks gives another axis at the next drawing pass.
+    graph->setPixelOffsetLimit(200);
+    graph->setNeedsDisplay();
+    host->runFor(0.05);
+    EXPECT_NE(graph->xAxisView(), axis);
+}
+
+TEST_F(GraphViewTest, TheCurveDrawnOnFromThePresentAtANewMinuteShowsWhatAWholeDrawingShows) {
+    // Six large beers over two and a half hours: a curve of many screens, dashed from
+    // the present on.
+    auto man = makeMan();
+    const fnd::Date first = localDate(2027, 1, 1, 20, 0, 0);
+    for (int i = 0; i < 6; ++i) addDrink(man, first + i * 30 * 60.0, 50.0f, 0.06f);
+    rebuild(man);
+    test::clock().set(first + 100 * 60.0 + 50.0);
+    auto graph = liveGraph(60);
+    ASSERT_GT(graph->graphWidth(), 1000);
+    showFrom(graph, 0);
+    graph->startRedrawingGraphView();
+    host->runFor(0.05);
+
+    auto pixels = [&] {
+        const auto& picture = host->render();
+        cairo_surface_t* s = picture.surface();
+        cairo_surface_flush(s);
+        const auto* data = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+    };
+    auto expectAsAWholeDrawing = [&] {
+        const auto shown = pixels();
+        graph->setNeedsDisplay();
+        EXPECT_TRUE(shown == pixels());
+    };
+    auto showSample = [&](int sample) {
+        gfx::Rect f = graph->frame();
+        graph->setFrame(gfx::Rect(static_cast<float>(-(graph->leftPadding() + sample)), f.y(), f.width(), f.height()));
+        host->runFor(0.05);
+    };
+    // The present (sample 100) in sight when the minute turns; then further on.
+    showSample(40);
+    host->runFor(10.0);
+    EXPECT_EQ(graph->positionMarkerView()->center().x, 161.0f);
+    expectAsAWholeDrawing();
+    host->runFor(60.0);
+    for (int sample : {40, 500, 900, 0}) {
+        SCOPED_TRACE(sample);
+        showSample(sample);
+        expectAsAWholeDrawing();
+        host->runFor(60.0);
+    }
 }
 
 TEST_F(GraphViewTest, TheMarkerShowsOnlyItsLineAboveTheRedLevelAndWhenTheAlcoholIsGone) {

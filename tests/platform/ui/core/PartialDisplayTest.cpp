@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Context.h"
+#include "platform/ui/ScrollView.h"
+#include "tests/platform/ui/core/Offscreen.h"
+
+namespace {
+
+using uitest::Offscreen;
+
+// A long strip of stripes, 10 points each, in colours numbered from `first`; it notes the
+// rects it is asked to draw.
+class Stripes : public ui::View {
+public:
+    using View::View;
+    int first = 0;
+    std::vector<gfx::Rect> drawn;
+    void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override {
+        drawn.push_back(rect);
+        for (int i = 0; i * 10 < bounds().width(); ++i) {
+            const int n = first + i;
+            ctx.setFillColor(gfx::Color::rgb((n % 3) / 2.0f, (n % 5) / 4.0f, (n % 7) / 6.0f));
+            // Antialiased edges between the stripes.
+            ctx.fillRect(gfx::Rect(i * 10.0f + 0.3f, 2.5f, 9.4f, bounds().height() - 5));
+        }
+    }
+};
+
+std::vector<unsigned char> pixelsOf(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    return {data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s)};
+}
+
+class PartialDisplay : public ::testing::Test {
+protected:
+    Offscreen screen{2};
+    std::shared_ptr<ui::ScrollView> scroll = std::make_shared<ui::ScrollView>(gfx::Rect(0, 100, 320, 60));
+    std::shared_ptr<Stripes> stripes = std::make_shared<Stripes>(gfx::Rect(0, 0, 1800, 60));
+
+    void SetUp() override {
+        scroll->setContentSize({1800, 60});
+        scroll->addSubview(stripes);
+        screen.window->addSubview(scroll);
+        screen.render();
+        stripes->drawn.clear();
+    }
+    // A drawing of the part from `from` to `to`, with at most a tenth of a screen more
+    // on either side.
+    static void expectAround(const gfx::Rect& drawn, float from, float to) {
+        EXPECT_LE(drawn.minX(), from);
+        EXPECT_GE(drawn.minX(), from - 32);
+        EXPECT_GE(drawn.maxX(), to);
+        EXPECT_LE(drawn.maxX(), to + 32);
+        EXPECT_EQ(drawn.minY(), 0);
+        EXPECT_EQ(drawn.maxY(), 60);
+    }
+    // The screen as it shows now, against the same screen with the strip drawn whole.
+    void expectSameAsWholeDrawing() {
+        screen.render();
+        const auto partly = pixelsOf(screen.surface());
+        stripes->setNeedsDisplay();
+        screen.render();
+        EXPECT_TRUE(partly == pixelsOf(screen.surface()));
+        stripes->drawn.clear();
+    }
+};
+
+TEST_F(PartialDisplay, APartMarkedForDrawingIsDrawnWhereItIsInSightAndTheRestWhenItComesIntoSight) {
+    // The whole strip was drawn at first, in one backing.
+    stripes->first = 1;
+    stripes->setNeedsDisplayInRect(gfx::Rect(100, 0, 1700, 60));
+    screen.render();
+    // In sight (0 to 320) with a quarter screen more: 100 to 400, and a little room
+    // around it, no more.
+    ASSERT_EQ(stripes->drawn.size(), 1u);
+    expectAround(stripes->drawn[0], 100, 400);
+    ASSERT_EQ(stripes->layer()->staleRects().size(), 1u);
+    EXPECT_EQ(stripes->layer()->staleRects()[0], gfx::Rect(400, 0, 1400, 60));
+    stripes->drawn.clear();
+    // Nothing more while the strip stays put.
+    screen.render();
+    EXPECT_TRUE(stripes->drawn.empty());
+
+    // Scrolled on, the part that comes into sight is drawn then, and the screen shows what
+    // a whole drawing shows.
+    scroll->setContentOffset({500, 0});
+    screen.render();
+    ASSERT_EQ(stripes->drawn.size(), 1u);
+    expectAround(stripes->drawn[0], 420, 900);
+    stripes->drawn.clear();
+    expectSameAsWholeDrawing();
+
+    // Back at the start: all of that was drawn already.
+    stripes->first = 2;
+    stripes->setNeedsDisplayInRect(gfx::Rect(1000, 0, 800, 60));
+    screen.render();
+    EXPECT_TRUE(stripes->drawn.empty());
+    scroll->setContentOffset({0, 0});
+    screen.render();
+    EXPECT_TRUE(stripes->drawn.empty());
+    EXPECT_EQ(stripes->layer()->staleRects().size(), 1u);
+    scroll->setContentOffset({1480, 0});
+    expectSameAsWholeDrawing();
+}
+
+TEST_F(PartialDisplay, AWholeDrawingAndASnapshotLeaveNoPartBehind) {
+    stripes->first = 3;
+    stripes->setNeedsDisplayInRect(gfx::Rect(0, 0, 1800, 60));
+    // A snapshot draws what is not drawn yet straight in.
+    auto snapshot = gfx::Context::makeBitmap({1800, 60}, 2);
+    stripes->layer()->renderInContext(*snapshot);
+    Stripes fresh(gfx::Rect(0, 0, 1800, 60));
+    fresh.first = 3;
+    auto expected = gfx::Context::makeBitmap({1800, 60}, 2);
+    fresh.layer()->renderInContext(*expected);
+    EXPECT_TRUE(pixelsOf(snapshot->targetSurface()) == pixelsOf(expected->targetSurface()));
+
+    stripes->setNeedsDisplay();
+    screen.render();
+    EXPECT_TRUE(stripes->layer()->staleRects().empty());
+    // A view that has never been drawn draws all of itself.
+    auto later = std::make_shared<Stripes>(gfx::Rect(0, 0, 600, 60));
+    scroll->addSubview(later);
+    later->setNeedsDisplayInRect(gfx::Rect(500, 0, 10, 10));
+    screen.render();
+    ASSERT_EQ(later->drawn.size(), 1u);
+    EXPECT_EQ(later->drawn[0], gfx::Rect(0, 0, 600, 60));
+}
+
+}  // namespace
