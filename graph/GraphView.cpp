@@ -127,7 +127,9 @@ void GraphView::redrawGraph() {
         setFrame(gfx::Rect(f.x(), f.y(), graphWidth_ > kMinimumWidth ? static_cast<float>(graphWidth_) : kMinimumWidth,
                            f.height()));
     }
-    setNeedsDisplay();
+    // All of it is to be drawn again; of a view as wide as before, what is in sight now
+    // and the rest when it is scrolled to.
+    setNeedsDisplayInRect(bounds());
 }
 
 void GraphView::drawRect(gfx::Context& context, const gfx::Rect& rect) {

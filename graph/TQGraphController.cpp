@@ -178,9 +178,12 @@ std::shared_ptr<ui::View> TQGraphController::drinkView(const std::shared_ptr<Dri
     label->setFont(tqRegularFont(18));
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setTag(kIconLabelTag);
-    fnd::DateFormatter formatter;
-    formatter.setDateFormat("HH:mm");
-    if (auto date = drink->date()) label->setText(formatter.stringFromDate(*date));
+    // One formatter for all the icons of a refresh (made at its start, in the time zone of
+    // that moment); an icon made outside a refresh has one of its own.
+    std::optional<fnd::DateFormatter> own;
+    const fnd::DateFormatter* formatter = iconTimeFormatter_ ? &*iconTimeFormatter_ : &own.emplace();
+    if (!iconTimeFormatter_) own->setDateFormat("HH:mm");
+    if (auto date = drink->date()) label->setText(formatter->stringFromDate(*date));
 
     auto icon = std::make_shared<ui::View>(gfx::Rect(0, 0, pictureSize.width + 20, pictureSize.height + 40));
     icon->addSubview(image);
@@ -200,6 +203,8 @@ void TQGraphController::updateView() {
     }
     maximumRightOffset_ = 0;
 
+    iconTimeFormatter_.emplace();
+    iconTimeFormatter_->setDateFormat("HH:mm");
     auto u = User::updateActiveUser(fnd::Date::now());
     if (u) {
         const fnd::Date from =
@@ -209,6 +214,7 @@ void TQGraphController::updateView() {
     const auto drinks = u ? u->drinksSortedByDate() : std::vector<std::shared_ptr<Drink>>{};
     if (noSessionLabel_) noSessionLabel_->setHidden(true);
     if (!graph) {
+        iconTimeFormatter_.reset();
         if (loadingIndicator_) loadingIndicator_->stopAnimating();
         return;
     }
@@ -252,6 +258,7 @@ void TQGraphController::updateView() {
         if (offsetAtAppearance_ && scrollView_->contentOffset() == *offsetAtAppearance_) scrollToPresentMoment();
     }
     offsetAtAppearance_.reset();
+    iconTimeFormatter_.reset();
     if (loadingIndicator_) loadingIndicator_->stopAnimating();
 }
 

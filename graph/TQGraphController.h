@@ -7,6 +7,7 @@
 #include "graph/GraphView.h"
 #include "kit/TQUltraLightLabel.h"
 #include "kit/ViewController.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ScrollView.h"
@@ -115,4 +116,6 @@ private:
     std::optional<gfx::Point> offsetAtAppearance_;
     // Held by the run loop; it holds this screen weakly.
     std::shared_ptr<fnd::Timer> timer_;
+    // The icons' time formatter while a refresh makes them.
+    std::optional<fnd::DateFormatter> iconTimeFormatter_;
 };

@@ -508,38 +508,40 @@ bool rowHasInk(const std::uint32_t* row, int width) {
 // once per drawing saves copying the rest at every frame.
 void Layer::findInk() {
     auto& b = backing_;
-    int w = cairo_image_surface_get_width(b.surface), h = cairo_image_surface_get_height(b.surface);
-    int stride = cairo_image_surface_get_stride(b.surface);
+    const int w = cairo_image_surface_get_width(b.surface), h = cairo_image_surface_get_height(b.surface);
+    const int stride = cairo_image_surface_get_stride(b.surface);
     const unsigned char* data = cairo_image_surface_get_data(b.surface);
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        if (!rowHasInk(row, w)) continue;
-        int first = -1, last = -1;
-        for (int x = 0; x < w; ++x)
-            if (row[x] >> 24) {
-                first = x;
-                break;
-            }
-        if (first < 0) continue;
-        for (int x = w - 1; x >= first; --x)
-            if (row[x] >> 24) {
-                last = x;
-                break;
-            }
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y;
-    }
-    if (x1 < 0) {
+    auto row = [=](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
+    auto anyInk = [](const std::uint32_t* p, int from, int to) { return to > from && rowHasInk(p + from, to - from); };
+    // The first and the last row with ink; between them, how far left and right it goes.
+    int y0 = 0;
+    while (y0 < h && !anyInk(row(y0), 0, w)) ++y0;
+    if (y0 == h) {
         b.inkX = b.inkY = b.inkWidth = b.inkHeight = 0;
-    } else {
-        b.inkX = x0;
-        b.inkY = y0;
-        b.inkWidth = x1 - x0 + 1;
-        b.inkHeight = y1 - y0 + 1;
+        return;
     }
+    int y1 = h - 1;
+    while (y1 > y0 && !anyInk(row(y1), 0, w)) --y1;
+    int x0 = w, x1 = -1;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint32_t* p = row(y);
+        // Only what lies outside the box found so far can widen it.
+        if (anyInk(p, 0, x0)) {
+            int x = 0;
+            while (!(p[x] >> 24)) ++x;
+            x0 = x;
+        }
+        const int from = std::max(x1 + 1, x0);
+        if (anyInk(p, from, w)) {
+            int x = w - 1;
+            while (!(p[x] >> 24)) --x;
+            x1 = x;
+        }
+    }
+    b.inkX = x0;
+    b.inkY = y0;
+    b.inkWidth = x1 - x0 + 1;
+    b.inkHeight = y1 - y0 + 1;
 }
 
 void Layer::renderInContext(gfx::Context& context) {

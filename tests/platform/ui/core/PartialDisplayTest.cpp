@@ -133,4 +133,41 @@ TEST_F(PartialDisplay, AWholeDrawingAndASnapshotLeaveNoPartBehind) {
     EXPECT_EQ(later->drawn[0], gfx::Rect(0, 0, 600, 60));
 }
 
+
+// Dots of ink at given pixels of a view 300 × 100 points at scale 1.
+class Dots : public ui::View {
+public:
+    using View::View;
+    std::vector<gfx::Point> dots;
+    void drawRect(gfx::Context& ctx, const gfx::Rect&) override {
+        ctx.setFillColor(gfx::Color::white(1, 0.01f));
+        for (auto p : dots) ctx.fillRect(gfx::Rect(p.x, p.y, 1, 1));
+    }
+};
+
+TEST(Backing, KeepsTheSmallestBoxThatHoldsAllItsInk) {
+    struct Case {
+        std::vector<gfx::Point> dots;
+        int x, y, width, height;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{10, 20}}, 10, 20, 1, 1},
+             {{{0, 0}, {299, 99}}, 0, 0, 300, 100},
+             {{{150, 5}, {3, 50}, {297, 60}, {151, 90}}, 3, 5, 295, 86},
+             {{{299, 40}, {298, 41}, {1, 42}}, 1, 40, 299, 3},
+             {{{7, 99}}, 7, 99, 1, 1},
+             {{}, 0, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(c.dots.size());
+        auto view = std::make_shared<Dots>(gfx::Rect(0, 0, 300, 100));
+        view->dots = c.dots;
+        view->layer()->display(view->bounds(), 1);
+        const auto& b = view->layer()->backing();
+        EXPECT_EQ(b.inkX, c.x);
+        EXPECT_EQ(b.inkY, c.y);
+        EXPECT_EQ(b.inkWidth, c.width);
+        EXPECT_EQ(b.inkHeight, c.height);
+    }
+}
+
 }  // namespace
