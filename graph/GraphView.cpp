@@ -127,8 +127,14 @@ void GraphView::redrawGraph() {
         setFrame(gfx::Rect(f.x(), f.y(), graphWidth_ > kMinimumWidth ? static_cast<float>(graphWidth_) : kMinimumWidth,
                            f.height()));
     }
-    // All of it is to be drawn again; of a view as wide as before, what is in sight now
-    // and the rest when it is scrolled to.
+    // A rebuild that gives the curve it has (a refresh with no drink changed) draws
+    // nothing again; otherwise all of it is to be drawn again: of a view as wide as
+    // before, what is in sight now and the rest when it is scrolled to.
+    DrawnCurve curve{drinkCoordinates_, {}, leftPadding_, lineOffset_, thickness_, bounds().size, user_.get(),
+                     isInHistoryMode_};
+    for (const auto& drink : drinksData_) curve.drinks.emplace_back(drink.get(), drink ? drink->date() : std::nullopt);
+    if (rebuiltCurve_ && *rebuiltCurve_ == curve) return;
+    rebuiltCurve_ = std::move(curve);
     setNeedsDisplayInRect(bounds());
 }
 
@@ -318,7 +324,18 @@ void GraphView::placeXAxis() {
     // only moves the dashed part of the curve keeps its hundred marks.
     AxisPlacement placement{start, markerLimit, isInHistoryMode_, axisFrame, std::move(exclusions)};
     auto current = xAxisView_.lock();
-    if (current && current->superview() == this && placedAxis_ == placement) return;
+    if (current && current->superview() == this && placedAxis_) {
+        if (*placedAxis_ == placement) return;
+        // A curve of another length: the same marks, the line made to reach as far.
+        AxisPlacement widened = *placedAxis_;
+        widened.frame = placement.frame;
+        if (widened == placement && placedAxis_->frame.origin == placement.frame.origin &&
+            placedAxis_->frame.height() == placement.frame.height()) {
+            current->setAxisWidth(placement.frame.width());
+            placedAxis_ = std::move(placement);
+            return;
+        }
+    }
     if (current) current->removeFromSuperview();
     auto axis = std::make_shared<XaxisView>(axisFrame, start, isInHistoryMode_, markerLimit, placement.exclusions);
     addSubview(axis);

@@ -179,6 +179,19 @@ private:
     std::optional<AxisPlacement> placedAxis_;
     // The x of the present moment when the live curve was last drawn.
     std::optional<int> drawnPresentX_;
+    // What the last rebuild gave the curve to draw.
+    struct DrawnCurve {
+        std::vector<float> samples;
+        std::vector<std::pair<const Drink*, std::optional<fnd::Date>>> drinks;
+        int leftPadding = 0;
+        int lineOffset = 0;
+        float thickness = 0;
+        gfx::Size size;
+        const User* user = nullptr;
+        bool history = false;
+        bool operator==(const DrawnCurve&) const = default;
+    };
+    std::optional<DrawnCurve> rebuiltCurve_;
     // The now-marker's line, level and text, kept from tick to tick.
     std::shared_ptr<ui::View> markerLine_;
     std::shared_ptr<ui::View> markerLevel_;

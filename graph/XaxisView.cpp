@@ -66,3 +66,8 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
         addSubview(label);
     }
 }
+
+void XaxisView::setAxisWidth(float width) {
+    setWidth(*this, width);
+    if (ui::View* line = viewWithTag(kLineTag)) line->setFrame(gfx::Rect(-100, 5, width + 1000, 2));
+}

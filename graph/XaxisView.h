@@ -31,6 +31,10 @@ public:
     XaxisView(gfx::Rect frame, fnd::Date startDate, bool isInHistoryMode, int markerLimit,
               const Exclusions& exclusions = {});
 
+    // Gives the axis another width, as if it had been made with it: its line reaches as
+    // far past the new right edge (the marks do not depend on the width).
+    void setAxisWidth(float width);
+
     // Points per minute; the marks are placed at creation, so a later change moves nothing.
     int lineOffset() const { return lineOffset_; }
     void setLineOffset(int offset) { lineOffset_ = offset; }

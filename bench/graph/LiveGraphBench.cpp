@@ -237,10 +237,15 @@ BENCHMARK(BM_LandscapeMarkerTickAtANewMinute)->Unit(benchmark::kMillisecond);
 
 // The turn to landscape and its first frame, and the refresh 0.3 s later with its frame,
 // against the turn back to portrait and its frame. The turns' delayed calls run between
-// the measured parts.
+// the measured parts. With the argument 1, a drink's amount changes while the phone is
+// upright, so that the refresh finds another curve.
 void BM_Turning(benchmark::State& state) {
     auto& p = phone();
+    auto period = store::findByAttribute<User>("active", true).at(0);
+    auto last = period->drinksSortedByDate().back();
+    const float amount = last->amount().value_or(50.0f);
     double toLandscape = 0, refresh = 0, toPortrait = 0;
+    bool other = false;
     for (auto _ : state) {
         auto begin = Clock::now();
         p.host->turn(ui::DeviceOrientation::Portrait);
@@ -248,26 +253,33 @@ void BM_Turning(benchmark::State& state) {
         toPortrait += msSince(begin);
         p.host->runFor(2.5);
         p.frame();
+        if (state.range(0) == 1) {
+            other = !other;
+            last->setAmount(other ? amount + 1 : amount);
+        }
 
         begin = Clock::now();
         p.host->turn(ui::DeviceOrientation::LandscapeLeft);
         p.frame();
         toLandscape += msSince(begin);
-        p.host->runFor(0.2);
+        p.host->runFor(0.29);
         p.frame();
+        // The refresh comes 0.3 s after the turn: the run loop's step that runs it, with
+        // the frame that shows it.
         begin = Clock::now();
-        p.host->runFor(0.11);  // the refresh, and the frames the run loop shows meanwhile
+        p.host->runFor(0.02);
         p.frame();
         refresh += msSince(begin);
         p.host->runFor(0.5);
     }
+    last->setAmount(amount);
     const double n = static_cast<double>(state.iterations());
     state.counters["ms"] = toLandscape / n;
     state.counters["refresh_ms"] = refresh / n;
     state.counters["portrait_ms"] = toPortrait / n;
     state.counters["of_goal"] = toLandscape / n / kGoalMs;
 }
-BENCHMARK(BM_Turning)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Turning)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 
 }  // namespace
 

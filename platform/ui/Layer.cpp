@@ -244,6 +244,9 @@ void Layer::setNeedsDisplayInRect(const gfx::Rect& rect) {
     }
     const gfx::Rect part = rect.intersection(backing_.rect);
     if (part.isEmpty()) return;
+    for (const auto& r : staleRects_)
+        if (r.intersection(part) == part) return;
+    std::erase_if(staleRects_, [&](const gfx::Rect& r) { return part.intersection(r) == r; });
     staleRects_.push_back(part);
     // A few rects at most: beyond that, the one around them all.
     if (staleRects_.size() > 8) {
@@ -289,9 +292,8 @@ void Layer::displayPart(const gfx::Rect& rect) {
     // Drawn with room around it: antialiasing cut by a clip comes out a little otherwise
     // near the cut, so the cut lies where no pixel of the part can feel it. The part's
     // pixels then come out as a whole drawing makes them.
-    constexpr float kRoom = 32;
     int drawn[4];
-    pixelsOf(rect.insetBy(-kRoom, -kRoom), drawn);
+    pixelsOf(rect.insetBy(-kPartRoom, -kPartRoom), drawn);
     const int dw = drawn[2] - drawn[0], dh = drawn[3] - drawn[1];
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
     auto keep = weak_from_this().lock();
@@ -322,7 +324,14 @@ void Layer::displayPart(const gfx::Rect& rect) {
                            (part[3] - part[1]) / scale);
     std::vector<gfx::Rect> stale;
     for (const auto& s : staleRects_) subtract(s, pixels, stale);
-    staleRects_ = std::move(stale);
+    // Without the pieces that others hold.
+    staleRects_.clear();
+    for (size_t i = 0; i < stale.size(); ++i) {
+        bool held = false;
+        for (size_t j = 0; j < stale.size() && !held; ++j)
+            held = j != i && stale[j].intersection(stale[i]) == stale[i] && (stale[j] != stale[i] || j < i);
+        if (!held) staleRects_.push_back(stale[i]);
+    }
     // The ink found before, and whatever the new part may hold.
     auto& b = backing_;
     if (b.inkWidth == 0) {
@@ -422,7 +431,7 @@ void clearBacking(const Layer::Backing& b) {
 
 }  // namespace
 
-void Layer::display(const gfx::Rect& visible, float scale) {
+void Layer::display(const gfx::Rect& visible, float scale, std::optional<gfx::Rect> drawOnly) {
     needsDisplay_ = false;
     staleRects_.clear();
     if (!drawsContent_) return;
@@ -453,6 +462,14 @@ void Layer::display(const gfx::Rect& visible, float scale) {
     backing_.rect = gfx::Rect(rect.x(), rect.y(), w / scale, h / scale);
     backing_.scale = scale;
     cairo_surface_mark_dirty(backing_.surface);
+    // Only a part: drawn with the same room around it as displayPart gives, which is
+    // left to be drawn again with all the rest.
+    std::optional<gfx::Rect> part;
+    if (drawOnly) {
+        part = drawOnly->intersection(backing_.rect);
+        if (part->isEmpty()) part.reset();
+    }
+    const gfx::Rect clip = part ? part->insetBy(-kPartRoom, -kPartRoom).intersection(backing_.rect) : rect;
     auto keep = weak_from_this().lock();
     displaying_ = true;
     bool reachedBase = false;
@@ -460,13 +477,27 @@ void Layer::display(const gfx::Rect& visible, float scale) {
         detail::BaseDrawScope scope;
         gfx::Context ctx(backing_.surface, scale);
         ctx.translateCTM(-rect.x(), -rect.y());
-        ctx.clipToRect(rect);
+        ctx.clipToRect(clip);
         drawInContext(ctx);
         reachedBase = scope.reached();
     }
     cairo_surface_flush(backing_.surface);
     displaying_ = false;
-    findInk();
+    if (part) {
+        // Nothing outside the clip was drawn: only there can ink lie.
+        const gfx::Rect& r = backing_.rect;
+        const int w = cairo_image_surface_get_width(backing_.surface), h = cairo_image_surface_get_height(backing_.surface);
+        findInk(std::clamp(static_cast<int>(std::floor((clip.minX() - r.minX()) * scale)), 0, w),
+                std::clamp(static_cast<int>(std::floor((clip.minY() - r.minY()) * scale)), 0, h),
+                std::clamp(static_cast<int>(std::ceil((clip.maxX() - r.minX()) * scale)), 0, w),
+                std::clamp(static_cast<int>(std::ceil((clip.maxY() - r.minY()) * scale)), 0, h));
+    } else {
+        findInk();
+    }
+    if (part) {
+        subtract(backing_.rect, *part, staleRects_);
+        return;
+    }
     // Only the base drew (a subclass may call it before drawing its own), and nothing
     // came of it: no surface at all until the view asks to be drawn again.
     if (reachedBase && backing_.inkWidth == 0) {
@@ -507,33 +538,36 @@ bool rowHasInk(const std::uint32_t* row, int width) {
 // Text and drawings leave most of a backing empty; finding the part that holds anything
 // once per drawing saves copying the rest at every frame.
 void Layer::findInk() {
+    findInk(0, 0, cairo_image_surface_get_width(backing_.surface), cairo_image_surface_get_height(backing_.surface));
+}
+
+void Layer::findInk(int left, int top, int right, int bottom) {
     auto& b = backing_;
-    const int w = cairo_image_surface_get_width(b.surface), h = cairo_image_surface_get_height(b.surface);
     const int stride = cairo_image_surface_get_stride(b.surface);
     const unsigned char* data = cairo_image_surface_get_data(b.surface);
     auto row = [=](int y) { return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
     auto anyInk = [](const std::uint32_t* p, int from, int to) { return to > from && rowHasInk(p + from, to - from); };
     // The first and the last row with ink; between them, how far left and right it goes.
-    int y0 = 0;
-    while (y0 < h && !anyInk(row(y0), 0, w)) ++y0;
-    if (y0 == h) {
+    int y0 = top;
+    while (y0 < bottom && !anyInk(row(y0), left, right)) ++y0;
+    if (y0 >= bottom) {
         b.inkX = b.inkY = b.inkWidth = b.inkHeight = 0;
         return;
     }
-    int y1 = h - 1;
-    while (y1 > y0 && !anyInk(row(y1), 0, w)) --y1;
-    int x0 = w, x1 = -1;
+    int y1 = bottom - 1;
+    while (y1 > y0 && !anyInk(row(y1), left, right)) --y1;
+    int x0 = right, x1 = left - 1;
     for (int y = y0; y <= y1; ++y) {
         const std::uint32_t* p = row(y);
         // Only what lies outside the box found so far can widen it.
-        if (anyInk(p, 0, x0)) {
-            int x = 0;
+        if (anyInk(p, left, x0)) {
+            int x = left;
             while (!(p[x] >> 24)) ++x;
             x0 = x;
         }
         const int from = std::max(x1 + 1, x0);
-        if (anyInk(p, from, w)) {
-            int x = w - 1;
+        if (anyInk(p, from, right)) {
+            int x = right - 1;
             while (!(p[x] >> 24)) --x;
             x1 = x;
         }

@@ -112,6 +112,9 @@ public:
     const std::vector<gfx::Rect>& staleRects() const { return staleRects_; }
     // Draws the part of the backing within `rect` again, now, and forgets it as stale.
     void displayPart(const gfx::Rect& rect);
+    // A part is drawn with this much room around it, so that the antialiasing that a clip
+    // cuts (a little otherwise near the cut) lies outside the part.
+    static constexpr float kPartRoom = 32;
     void displayIfNeeded();
     // Draws the layer's own content in its bounds coordinates. The base asks its view to
     // draw (View::drawRect), or draws nothing. A subclass may transform the context and
@@ -152,8 +155,10 @@ public:
     // Whether drawInContext draws anything; found at the first display.
     bool drawsContent() const { return drawsContent_; }
     // Draws the content into the backing store now, covering `visible` (bounds
-    // coordinates) at the given scale. Very large layers keep only the visible part.
-    void display(const gfx::Rect& visible, float scale);
+    // coordinates) at the given scale. Very large layers keep only the visible part. With
+    // `drawOnly`, the backing covers `visible` but only that part of it is drawn now; the
+    // rest is marked to be drawn again (as setNeedsDisplayInRect marks it).
+    void display(const gfx::Rect& visible, float scale, std::optional<gfx::Rect> drawOnly = std::nullopt);
     // Whether the backing covers `visible` at `scale` (otherwise the layer must draw).
     bool backingCovers(const gfx::Rect& visible, float scale) const;
     void dropBacking();
@@ -193,6 +198,8 @@ private:
     void detachSublayer(Layer* layer);
     void finishAnimation(std::uint64_t serial, bool finished);
     void findInk();
+    // Within the pixels from (left, top) to (right, bottom), where alone anything was drawn.
+    void findInk(int left, int top, int right, int bottom);
     void stopRunning(Running&& running, bool finished);
 
     Values model_;

@@ -278,7 +278,10 @@ struct LayerAccess {
                                    bool presentation, int depth);
     static size_t firstSublayerInSightOfWindow(Layer& layer, const gfx::AffineTransform& toWindow,
                                                const gfx::Rect& window, float scale);
-    static void displayInSight(Layer& layer, const gfx::Rect& seen, gfx::Size screen, float scale);
+    // `staleMargin`: how far around what is in sight, as a share of the screen, parts
+    // marked to be drawn again are drawn.
+    static void displayInSight(Layer& layer, const gfx::Rect& seen, gfx::Size screen, float scale,
+                               float staleMargin = 0.25f);
     static void compositeSublayer(Layer& layer, gfx::Context& ctx, bool presentation);
     static bool compositeTurned(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
     // Brings the drawings of a layer tree up to date. With `leaveCovered`, what an opaque
@@ -473,7 +476,9 @@ void LayerAccess::composite(Layer& l, const Layer::Values& v, gfx::Context& ctx,
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         gfx::Rect seen(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
                        static_cast<float>(y1 - y0));
-        displayInSight(l, seen, seen.size, l.view_ ? ctx.scale() : l.contentsScale_);
+        // (Of parts marked to be drawn again, only what the clip shows: the rest waits for
+        // the frame.)
+        displayInSight(l, seen, seen.size, l.view_ ? ctx.scale() : l.contentsScale_, 0);
     }
     if (l.drawsContent_) {
         bool useBacking = l.backing_.surface && (presentation || (!l.needsDisplay_ && l.staleRects_.empty())) &&
@@ -585,7 +590,7 @@ size_t LayerAccess::firstSublayerInSightOfWindow(Layer& l, const gfx::AffineTran
     return 0;
 }
 
-void LayerAccess::displayInSight(Layer& l, const gfx::Rect& seen, gfx::Size screen, float s) {
+void LayerAccess::displayInSight(Layer& l, const gfx::Rect& seen, gfx::Size screen, float s, float staleMargin) {
     // The content is drawn for the model bounds: the frames of an animated size change
     // composite that one drawing instead of drawing each step anew.
     const gfx::Rect& b = l.model_.bounds;
@@ -607,13 +612,19 @@ void LayerAccess::displayInSight(Layer& l, const gfx::Rect& seen, gfx::Size scre
         }
         draw = margin;
     }
+    const gfx::Rect reach = seen.insetBy(-screen.width * staleMargin, -screen.height * staleMargin);
     if (l.needsDisplay_ || (!needed.isEmpty() && !l.backingCovers(needed, s))) {
-        if (!needed.isEmpty() || !large) l.display(draw, s);
+        // A layer of several screens draws what is in sight of it (with a quarter of a
+        // screen around it) now, and the rest when it comes into sight.
+        const bool wide = !large && staleMargin > 0 && (b.width() > 2 * screen.width || b.height() > 2 * screen.height);
+        if (wide)
+            l.display(draw, s, reach);
+        else if (!needed.isEmpty() || !large)
+            l.display(draw, s);
     }
     if (!l.staleRects_.empty()) {
         // Parts marked to be drawn again: what is in sight of them, with a quarter of a
         // screen around it, now; the rest when it comes into sight.
-        const gfx::Rect reach = seen.insetBy(-screen.width / 4, -screen.height / 4);
         gfx::Rect part;
         for (const auto& r : l.staleRects_) part = part.unionWith(r.intersection(reach));
         if (!part.isEmpty()) l.displayPart(part);

@@ -144,4 +144,25 @@ TEST(XaxisView, LeavesOutMarksPastAnEndAndWhereALabelWouldOverlapSomethingElse) 
     EXPECT_EQ(marksOf(limited).front().x, 180.0f);
 }
 
+
+TEST(XaxisView, AnAxisGivenAnotherWidthIsTheAxisMadeWithIt) {
+    const fnd::Date start = localDate(2027, 1, 1, 20, 0, 25);
+    for (auto [from, to] : {std::pair{480.0f, 1985.0f}, std::pair{1989.0f, 1985.0f}, std::pair{1200.0f, 480.0f}}) {
+        SCOPED_TRACE(to);
+        XaxisView widened(gfx::Rect(0, 185, from, 10), start, false, 200, {1700, {}});
+        widened.setAxisWidth(to);
+        XaxisView made(gfx::Rect(0, 185, to, 10), start, false, 200, {1700, {}});
+        EXPECT_EQ(widened.frame(), made.frame());
+        ASSERT_EQ(widened.subviews().size(), made.subviews().size());
+        for (size_t i = 0; i < made.subviews().size(); ++i) {
+            EXPECT_EQ(widened.subviews()[i]->frame(), made.subviews()[i]->frame()) << i;
+            auto a = std::dynamic_pointer_cast<ui::Label>(widened.subviews()[i]);
+            auto b = std::dynamic_pointer_cast<ui::Label>(made.subviews()[i]);
+            if (a && b) {
+                EXPECT_EQ(a->text(), b->text());
+            }
+        }
+    }
+}
+
 }  // namespace

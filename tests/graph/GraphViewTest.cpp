@@ -409,6 +409,49 @@ TEST_F(GraphViewTest, AMarkerTickMovesOnlyTheMarkerUntilThePresentReachesTheNext
     EXPECT_NE(graph->xAxisView(), axis);
 }
 
+TEST_F(GraphViewTest, ARebuildThatGivesTheSameCurveDrawsNothingAgainAndAChangedDrinkDrawsItAnew) {
+    auto man = makeMan();
+    const fnd::Date first = localDate(2027, 1, 1, 21, 37, 25);
+    addDrink(man, first);
+    auto second = addDrink(man, first + 1800.0);
+    rebuild(man);
+    test::clock().set(first + 3600.0);
+    auto graph = std::make_shared<CountingGraph>(gfx::Rect(0, 100, 320, kGraphHeight));
+    graph->setDrawAchievementLine(false);
+    graph->setLeftPadding(97);
+    graph->redrawGraph();
+    showFrom(graph, -97);
+    const int draws = graph->draws;
+    const std::vector<float> samples = graph->drinkCoordinates();
+
+    // Nothing changed: the same samples, nothing drawn again.
+    graph->redrawGraph();
+    host->runFor(0.05);
+    EXPECT_EQ(graph->drinkCoordinates(), samples);
+    EXPECT_EQ(graph->draws, draws);
+
+    // A drink of another size: another, longer curve, drawn anew, along the same time
+    // axis made as long.
+    const auto axis = graph->xAxisView();
+    const float before = graph->frame().width();
+    second->setAmount(150.0f);
+    rebuild(man);
+    graph->redrawGraph();
+    host->runFor(0.05);
+    EXPECT_NE(graph->drinkCoordinates(), samples);
+    EXPECT_EQ(graph->draws, draws + 1);
+    ASSERT_GT(graph->frame().width(), before);
+    EXPECT_EQ(graph->xAxisView(), axis);
+    EXPECT_EQ(axis->frame().width(), graph->frame().width());
+    EXPECT_EQ(axis->viewWithTag(XaxisView::kLineTag)->frame(), gfx::Rect(-100, 5, graph->frame().width() + 1000, 2));
+    // And a drink moved in time, with the same amounts.
+    second->setDate(first + 2400.0);
+    rebuild(man);
+    graph->redrawGraph();
+    host->runFor(0.05);
+    EXPECT_EQ(graph->draws, draws + 2);
+}
+
 TEST_F(GraphViewTest, TheCurveDrawnOnFromThePresentAtANewMinuteShowsWhatAWholeDrawingShows) {
     // Six large beers over two and a half hours: a curve of many screens, dashed from
     // the present on.
@@ -430,9 +473,10 @@ TEST_F(GraphViewTest, TheCurveDrawnOnFromThePresentAtANewMinuteShowsWhatAWholeDr
         const auto* data = cairo_image_surface_get_data(s);
         return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
     };
+    // The screen as it shows, against the curve drawn whole at once.
     auto expectAsAWholeDrawing = [&] {
         const auto shown = pixels();
-        graph->setNeedsDisplay();
+        graph->layer()->display(graph->bounds(), static_cast<float>(host->scale()));
         EXPECT_TRUE(shown == pixels());
     };
     auto showSample = [&](int sample) {

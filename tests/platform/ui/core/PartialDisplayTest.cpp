@@ -48,7 +48,6 @@ protected:
         scroll->addSubview(stripes);
         screen.window->addSubview(scroll);
         screen.render();
-        stripes->drawn.clear();
     }
     // A drawing of the part from `from` to `to`, with at most a tenth of a screen more
     // on either side.
@@ -60,19 +59,43 @@ protected:
         EXPECT_EQ(drawn.minY(), 0);
         EXPECT_EQ(drawn.maxY(), 60);
     }
-    // The screen as it shows now, against the same screen with the strip drawn whole.
+    // The screen as it shows now, against the same screen with the strip drawn whole at
+    // once.
     void expectSameAsWholeDrawing() {
         screen.render();
         const auto partly = pixelsOf(screen.surface());
-        stripes->setNeedsDisplay();
+        stripes->layer()->display(stripes->bounds(), 2);
+        EXPECT_TRUE(stripes->layer()->staleRects().empty());
         screen.render();
         EXPECT_TRUE(partly == pixelsOf(screen.surface()));
         stripes->drawn.clear();
     }
 };
 
+TEST_F(PartialDisplay, AViewOfSeveralScreensDrawsWhatIsInSightOfItAndTheRestWhenItComesIntoSight) {
+    // In sight, 0 to 320, with a quarter of a screen more.
+    ASSERT_EQ(stripes->drawn.size(), 1u);
+    expectAround(stripes->drawn[0], 0, 400);
+    ASSERT_EQ(stripes->layer()->staleRects().size(), 1u);
+    EXPECT_EQ(stripes->layer()->staleRects()[0], gfx::Rect(400, 0, 1400, 60));
+    stripes->drawn.clear();
+    scroll->setContentOffset({1000, 0});
+    screen.render();
+    ASSERT_EQ(stripes->drawn.size(), 1u);
+    expectAround(stripes->drawn[0], 920, 1400);
+    stripes->drawn.clear();
+    expectSameAsWholeDrawing();
+
+    // Drawn whole again (its size changed), it draws again only what is in sight.
+    stripes->setFrame(gfx::Rect(0, 0, 1700, 60));
+    screen.render();
+    ASSERT_EQ(stripes->drawn.size(), 1u);
+    expectAround(stripes->drawn[0], 920, 1400);
+    expectSameAsWholeDrawing();
+}
+
 TEST_F(PartialDisplay, APartMarkedForDrawingIsDrawnWhereItIsInSightAndTheRestWhenItComesIntoSight) {
-    // The whole strip was drawn at first, in one backing.
+    stripes->drawn.clear();
     stripes->first = 1;
     stripes->setNeedsDisplayInRect(gfx::Rect(100, 0, 1700, 60));
     screen.render();
@@ -109,7 +132,7 @@ TEST_F(PartialDisplay, APartMarkedForDrawingIsDrawnWhereItIsInSightAndTheRestWhe
     expectSameAsWholeDrawing();
 }
 
-TEST_F(PartialDisplay, AWholeDrawingAndASnapshotLeaveNoPartBehind) {
+TEST_F(PartialDisplay, ASnapshotAndANarrowViewLeaveNoPartBehind) {
     stripes->first = 3;
     stripes->setNeedsDisplayInRect(gfx::Rect(0, 0, 1800, 60));
     // A snapshot draws what is not drawn yet straight in.
@@ -121,10 +144,7 @@ TEST_F(PartialDisplay, AWholeDrawingAndASnapshotLeaveNoPartBehind) {
     fresh.layer()->renderInContext(*expected);
     EXPECT_TRUE(pixelsOf(snapshot->targetSurface()) == pixelsOf(expected->targetSurface()));
 
-    stripes->setNeedsDisplay();
-    screen.render();
-    EXPECT_TRUE(stripes->layer()->staleRects().empty());
-    // A view that has never been drawn draws all of itself.
+    // A view of up to two screens that has never been drawn draws all of itself.
     auto later = std::make_shared<Stripes>(gfx::Rect(0, 0, 600, 60));
     scroll->addSubview(later);
     later->setNeedsDisplayInRect(gfx::Rect(500, 0, 10, 10));
