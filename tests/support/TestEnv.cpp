@@ -20,6 +20,22 @@ std::shared_ptr<fnd::VirtualClock>& clockSlot() {
     static std::shared_ptr<fnd::VirtualClock> c;
     return c;
 }
+
+// Where a test program tells the children of its death tests which home it is in.
+constexpr const char* kTestHomeVariable = "NYKTER_TEST_HOME";
+
+// In a death test's child, the home of the test that started it; empty elsewhere.
+fs::path& parentHomeSlot() {
+    static fs::path p;
+    return p;
+}
+
+void enterHome(const fs::path& p) {
+    homeSlot() = p;
+    setenv("NYKTER_HOME", p.c_str(), 1);
+    setenv(kTestHomeVariable, p.c_str(), 1);
+    fnd::AppFolders::setHome(p);
+}
 }  // namespace
 
 fs::path home() { return homeSlot(); }
@@ -29,6 +45,10 @@ fnd::VirtualClock& clock() { return *clockSlot(); }
 void runFor(fnd::TimeInterval seconds) { fnd::RunLoop::main().runFor(seconds); }
 
 fs::path makeFreshHome() {
+    if (!parentHomeSlot().empty()) {
+        enterHome(parentHomeSlot());
+        return parentHomeSlot();
+    }
     std::string templ = (fs::temp_directory_path() / "nykter-test-XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
     fs::path p(templ);
@@ -36,9 +56,7 @@ fs::path makeFreshHome() {
         std::error_code ec;
         fs::remove_all(homeSlot(), ec);
     }
-    homeSlot() = p;
-    setenv("NYKTER_HOME", p.c_str(), 1);
-    fnd::AppFolders::setHome(p);
+    enterHome(p);
     return p;
 }
 
@@ -80,7 +98,13 @@ void installEnvironment() {
     fnd::setCurrentClock(clockSlot());
 }
 
+void installDeathTestChildEnvironment() {
+    if (const char* parent = std::getenv(kTestHomeVariable); parent && *parent) parentHomeSlot() = parent;
+    installEnvironment();
+}
+
 void removeHome() {
+    if (!parentHomeSlot().empty()) return;  // the test that started this child owns it
     std::error_code ec;
     if (!homeSlot().empty()) fs::remove_all(homeSlot(), ec);
 }

@@ -34,6 +34,16 @@ std::filesystem::path makeFreshHome();
 void installEnvironment();
 void removeHome();
 
+// The same for the child of a death test. The test programs run a death test's statement
+// in a new run of the program (gtest's thread-safe style) rather than in a bare fork: a
+// fork copies every lock that another thread held at that moment (the audio library's
+// threads, the sanitizer's allocator under them), and the child can wait on one for ever.
+// The child lives in the home that the test was in when it started the child, so that
+// what it writes before it dies is there for the test to read: every fresh home it asks
+// for is that one, and it removes none. Whatever the test did before the death test runs
+// again in the child, in that same home.
+void installDeathTestChildEnvironment();
+
 // For a program that a test starts through the shell: the assignment that gives it the
 // leak suppressions when it is a sanitizer build ("LSAN_OPTIONS=…"). The test programs
 // carry theirs compiled in; a program only finds them in its environment. Any that the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,11 +23,23 @@ class FreshLoop : public ::testing::EmptyTestEventListener {
         test::clock().set(test::kStart);
     }
 };
+
+// gtest starts a death test's child as this program with an internal flag of its own.
+bool isDeathTestChild(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test")) return true;
+    return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    test::installEnvironment();
+    if (isDeathTestChild(argc, argv))
+        test::installDeathTestChildEnvironment();
+    else
+        test::installEnvironment();
     fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
+    // Set before the command line is read, which may still ask for the fast style.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLoop);
     int rc = RUN_ALL_TESTS();
