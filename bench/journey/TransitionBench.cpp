@@ -2,7 +2,9 @@
 // shows them: a frame is the renderer's work (layout, drawing of what is marked) and the
 // picture composited from the layer caches; the upload to a window is left out. Each
 // figure is given with its goal from the same run as "of_goal" (figure / goal): 4 ms for
-// a frame, 16 ms from lifting the finger to the first frame of what the tap opens.
+// a frame, 16 ms from lifting the finger to the first frame of what the tap opens. The
+// bundle is the program's, its pictures rendered ahead by the build: a frame draws no
+// picture that the program would have found drawn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -263,7 +265,7 @@ BENCHMARK(BM_AddDrinkRoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
+    fnd::Bundle::main().setResourcesPath(NYKTER_BUILD_RESOURCES);
     fnd::setCurrentClock(std::make_shared<fnd::VirtualClock>(kNow));
     // Before anything asks for a frame, so that its start is marked ahead of the renderer.
     timer().install();
