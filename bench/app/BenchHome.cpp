@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "bench/support/BenchEntities.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
 #include "model/User.h"
@@ -18,25 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kHour = 3600.0;
-
-std::shared_ptr<User> makeMan(fnd::Date created) {
-    auto user = store::createEntity<User>();
-    user->setMale(true);
-    user->setWeight(80.0f);
-    user->setHeight(1.8f);
-    user->setAge(30.0f);
-    user->setCreationDate(created);
-    return user;
-}
-
-void addDrink(const std::shared_ptr<User>& user, fnd::Date date, int type, float amount, float content) {
-    auto drink = store::createEntity<Drink>();
-    drink->setType(type);
-    drink->setAmount(amount);
-    drink->setAlcoholContent(content);
-    drink->setDate(date);
-    drink->setUser(user);
-}
 
 }  // namespace
 
@@ -72,15 +54,15 @@ void writeHome(const fs::path& folder, const HomeSpec& spec, fnd::Date now) {
     if (!store::setupDefaultStore()) std::abort();
     fnd::Date t = now - (7 * 24 * kHour + spec.periods * 48 * kHour);
     for (int p = 0; p < spec.periods; ++p) {
-        auto user = makeMan(t);
+        auto user = bench::makeMan(t);
         for (int i = 0; i < 10; ++i)
-            addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0, i % 5, i % 2 ? 33.0f : 4.0f, i % 2 ? 0.05f : 0.4f);
+            bench::addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0, i % 5, i % 2 ? 33.0f : 4.0f, i % 2 ? 0.05f : 0.4f);
         BACCalculator::updateSessions(user);
         user->setActive(false);
         t = t + 48 * kHour;
     }
-    auto running = makeMan(now - 2 * kHour);
-    for (int i = 0; i < 3; ++i) addDrink(running, now - 2 * kHour + i * 1800.0, 1, 33.0f, 0.05f);
+    auto running = bench::makeMan(now - 2 * kHour);
+    for (int i = 0; i < 3; ++i) bench::addDrink(running, now - 2 * kHour + i * 1800.0, 1, 33.0f, 0.05f);
     BACCalculator::updateSessions(running);
     store::saveDefaultContext();
     store::closeDefaultStore();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ApplicationMain.h"
+#include "bench/support/BenchEntities.h"
 #include "bench/support/TimesReporter.h"
 #include "kit/ViewController.h"
 #include "kit/WindowOverlay.h"
@@ -56,20 +57,10 @@ Phone& phone() {
         if (!store::setupDefaultStore()) std::abort();
         const fnd::Date now = fnd::Date::now();
         auto period = [](fnd::Date created) {
-            auto user = store::createEntity<User>();
-            user->setMale(true);
-            user->setWeight(80.0f);
-            user->setHeight(1.8f);
-            user->setAge(30.0f);
-            user->setCreationDate(created);
+            auto user = bench::makeMan(created);
             std::shared_ptr<Drink> first;
             for (int i = 0; i < 4; ++i) {
-                auto drink = store::createEntity<Drink>();
-                drink->setType(1);
-                drink->setAmount(40.0f);
-                drink->setAlcoholContent(0.05f);
-                drink->setDate(created + kHour + i * 1800.0);
-                drink->setUser(user);
+                auto drink = bench::addDrink(user, created + kHour + i * 1800.0);
                 if (!first) first = drink;
             }
             BACCalculator::updateSessions(user);

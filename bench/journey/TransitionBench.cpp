@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "bench/support/BenchEntities.h"
 #include "app/ApplicationMain.h"
 #include "graph/HistoryController.h"
 #include "graph/HistoryGraphController.h"
@@ -111,21 +112,10 @@ public:
         store::setupDefaultStore();
         for (int p = 0; p < periods; ++p) {
             fnd::Date evening = kNow - (p + 2) * 24 * kHour + 7 * kHour + 13 * 60;
-            auto user = store::createEntity<User>();
-            user->setMale(true);
-            user->setWeight(80.0f);
-            user->setHeight(1.8f);
-            user->setAge(30.0f);
-            user->setCreationDate(evening);
+            auto user = bench::makeMan(evening);
             user->setActive(false);
-            for (int k = 0; k < 8; ++k) {
-                auto drink = store::createEntity<Drink>();
-                drink->setType(k % 5);
-                drink->setAmount(k % 2 ? 33.0f : 15.0f);
-                drink->setAlcoholContent(k % 2 ? 0.05f : 0.12f);
-                drink->setDate(evening + k * 0.6 * kHour);
-                drink->setUser(user);
-            }
+            for (int k = 0; k < 8; ++k)
+                bench::addDrink(user, evening + k * 0.6 * kHour, k % 5, k % 2 ? 33.0f : 15.0f, k % 2 ? 0.05f : 0.12f);
             BACCalculator::updateSessionsUsingDrinkAlterationDate(user, fnd::Date::distantPast());
         }
         store::saveDefaultContext();

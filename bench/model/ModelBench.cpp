@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/BenchEntities.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
 #include "model/Session.h"
@@ -36,35 +37,15 @@ void freshStore() {
     if (!store::setupDefaultStore()) std::abort();
 }
 
-std::shared_ptr<User> makeMan(fnd::Date created) {
-    auto user = store::createEntity<User>();
-    user->setMale(true);
-    user->setWeight(80.0f);
-    user->setHeight(1.8f);
-    user->setAge(30.0f);
-    user->setCreationDate(created);
-    return user;
-}
-
-std::shared_ptr<Drink> addDrink(const std::shared_ptr<User>& user, fnd::Date date, float amount, float content) {
-    auto drink = store::createEntity<Drink>();
-    drink->setType(1);
-    drink->setAmount(amount);
-    drink->setAlcoholContent(content);
-    drink->setDate(date);
-    drink->setUser(user);
-    return drink;
-}
-
 // 30 drinks over five hours, and the 1 440 minutes from the first one.
 struct Curve {
     BACCalculator calculator;
     std::vector<fnd::Date> minutes;
     Curve() {
         freshStore();
-        auto user = makeMan(kStart);
+        auto user = bench::makeMan(kStart);
         Drinks drinks;
-        for (int i = 0; i < 30; ++i) drinks.push_back(addDrink(user, kStart + i * 600.0, i % 3 ? 40.0f : 4.0f, i % 3 ? 0.05f : 0.4f));
+        for (int i = 0; i < 30; ++i) drinks.push_back(bench::addDrink(user, kStart + i * 600.0, 1, i % 3 ? 40.0f : 4.0f, i % 3 ? 0.05f : 0.4f));
         calculator.setUser(user);
         calculator.setDrinks(drinks);
         for (int m = 0; m < 1440; ++m) minutes.push_back(kStart + m * 60.0);
@@ -120,10 +101,10 @@ Period& period() {
     static Period p = [] {
         freshStore();
         Period p;
-        p.user = makeMan(kStart);
+        p.user = bench::makeMan(kStart);
         for (int s = 0; s < 100; ++s) {
             for (int i = 0; i < 10; ++i) {
-                auto drink = addDrink(p.user, kStart + s * 48 * kHour + i * 1200.0, 40.0f, 0.05f);
+                auto drink = bench::addDrink(p.user, kStart + s * 48 * kHour + i * 1200.0, 1, 40.0f, 0.05f);
                 if (!p.first) p.first = drink;
             }
         }
@@ -163,14 +144,14 @@ fnd::Date& activeStore() {
         freshStore();
         fnd::Date t = kStart;
         for (int u = 0; u < 300; ++u) {
-            auto user = makeMan(t);
-            for (int i = 0; i < 10; ++i) addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0, 40.0f, 0.05f);
+            auto user = bench::makeMan(t);
+            for (int i = 0; i < 10; ++i) bench::addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0, 1, 40.0f, 0.05f);
             BACCalculator::updateSessions(user);
             user->setActive(false);
             t = t + 48 * kHour;
         }
-        auto active = makeMan(t);
-        for (int i = 0; i < 12; ++i) addDrink(active, t + 2 * kHour + i * 1200.0, 40.0f, 0.05f);
+        auto active = bench::makeMan(t);
+        for (int i = 0; i < 12; ++i) bench::addDrink(active, t + 2 * kHour + i * 1200.0, 1, 40.0f, 0.05f);
         BACCalculator::updateSessions(active);
         store::saveDefaultContext();
         return t + 8 * kHour;

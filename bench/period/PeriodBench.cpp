@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEntities.h"
 #include "bench/support/TimesReporter.h"
 #include "model/BACCalculator.h"
 #include "model/Drink.h"
@@ -30,26 +31,6 @@ const fnd::Date kStart(820497600.0);
 fs::path& folder() {
     static fs::path f;
     return f;
-}
-
-std::shared_ptr<User> makeMan(fnd::Date created) {
-    auto user = store::createEntity<User>();
-    user->setMale(true);
-    user->setWeight(80.0f);
-    user->setHeight(1.8f);
-    user->setAge(30.0f);
-    user->setCreationDate(created);
-    return user;
-}
-
-std::shared_ptr<Drink> addDrink(const std::shared_ptr<User>& user, fnd::Date date) {
-    auto drink = store::createEntity<Drink>();
-    drink->setType(1);
-    drink->setAmount(40.0f);
-    drink->setAlcoholContent(0.05f);
-    drink->setDate(date);
-    drink->setUser(user);
-    return drink;
 }
 
 struct History {
@@ -74,14 +55,14 @@ History openHistory(int periods) {
     if (!store::setupDefaultStore()) std::abort();
     fnd::Date t = kStart;
     for (int u = 0; u < periods; ++u) {
-        auto user = makeMan(t);
-        for (int i = 0; i < 10; ++i) addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0);
+        auto user = bench::makeMan(t);
+        for (int i = 0; i < 10; ++i) bench::addDrink(user, t + (i < 5 ? 0.0 : 8 * kHour) + i * 900.0);
         BACCalculator::updateSessionsUsingDrinkAlterationDate(user, t);
         user->setActive(false);
         t = t + 48 * kHour;
     }
-    auto active = makeMan(t);
-    for (int i = 0; i < 12; ++i) addDrink(active, t + 2 * kHour + i * 1200.0);
+    auto active = bench::makeMan(t);
+    for (int i = 0; i < 12; ++i) bench::addDrink(active, t + 2 * kHour + i * 1200.0);
     BACCalculator::updateSessions(active);
     if (!store::saveDefaultContext()) std::abort();
     built[periods] = t + 8 * kHour;
