@@ -387,34 +387,64 @@ namespace {
 // that size.
 constexpr std::size_t kOwnPagesFrom = 64 * 1024;
 
+// The pages of such a backing; a resized backing that still fits in them takes them over.
 struct OwnPages {
+    OwnPages(void* a, std::size_t l) : address(a), length(l) {}
+    OwnPages(const OwnPages&) = delete;
+    OwnPages& operator=(const OwnPages&) = delete;
+    ~OwnPages() { munmap(address, length); }
     void* address;
     std::size_t length;
 };
 cairo_user_data_key_t ownPagesKey;
 
-cairo_surface_t* newBackingSurface(int w, int h) {
+cairo_surface_t* surfaceOnPages(const std::shared_ptr<OwnPages>& pages, int w, int h, int stride) {
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(pages->address), CAIRO_FORMAT_ARGB32, w, h, stride);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_set_user_data(s, &ownPagesKey, new std::shared_ptr<OwnPages>(pages),
+                                    [](void* p) { delete static_cast<std::shared_ptr<OwnPages>*>(p); }) ==
+            CAIRO_STATUS_SUCCESS)
+        return s;
+    cairo_surface_destroy(s);
+    return nullptr;
+}
+
+// A backing of `w` × `h` pixels; one that replaces a backing of another size gets an eighth
+// more room either way, so that a view whose size goes on changing a little (a curve that
+// grows by a few minutes) keeps drawing into the same pages.
+cairo_surface_t* newBackingSurface(int w, int h, bool resized) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     const std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
     if (stride > 0 && length >= kOwnPagesFrom) {
-        void* pages = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages != MAP_FAILED) {
+        const int roomStride = resized ? cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w + w / 8) : stride;
+        const std::size_t room =
+            static_cast<std::size_t>(std::max(stride, roomStride)) * static_cast<std::size_t>(resized ? h + h / 8 : h);
+        void* address = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address != MAP_FAILED) {
             // Whole huge pages would make the untouched parts resident too.
-            madvise(pages, length, MADV_NOHUGEPAGE);
-            cairo_surface_t* s =
-                cairo_image_surface_create_for_data(static_cast<unsigned char*>(pages), CAIRO_FORMAT_ARGB32, w, h, stride);
-            if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-                cairo_surface_set_user_data(s, &ownPagesKey, new OwnPages{pages, length}, [](void* p) {
-                    auto* own = static_cast<OwnPages*>(p);
-                    munmap(own->address, own->length);
-                    delete own;
-                }) == CAIRO_STATUS_SUCCESS)
-                return s;
-            cairo_surface_destroy(s);
-            munmap(pages, length);
+            madvise(address, room, MADV_NOHUGEPAGE);
+            auto pages = std::make_shared<OwnPages>(address, room);
+            if (cairo_surface_t* s = surfaceOnPages(pages, w, h, std::max(stride, roomStride))) return s;
         }
     }
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+// The same pages, clear, as a backing of another size: when they hold it and it needs at
+// least half of them (a backing that shrinks much gives its pages back). Null otherwise.
+cairo_surface_t* resizedOnSamePages(cairo_surface_t* old, int w, int h) {
+    auto* held = static_cast<std::shared_ptr<OwnPages>*>(cairo_surface_get_user_data(old, &ownPagesKey));
+    if (!held) return nullptr;
+    const std::shared_ptr<OwnPages> pages = *held;
+    const int natural = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    // Rows stay where they were, so the pages that hold the drawing stay the same ones.
+    const int stride = std::max(natural, cairo_image_surface_get_stride(old));
+    const std::size_t needed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (natural <= 0 || needed > pages->length ||
+        2 * static_cast<std::size_t>(natural) * static_cast<std::size_t>(h) < pages->length)
+        return nullptr;
+    return surfaceOnPages(pages, w, h, stride);
 }
 
 // Clears a backing for its next drawing: every pixel outside the last drawing's ink is
@@ -451,11 +481,17 @@ void Layer::display(const gfx::Rect& visible, float scale, std::optional<gfx::Re
     // large keeps only part of itself, from the top-left of what was asked.
     w = std::min(w, kMaxBackingPixels);
     h = std::min(h, kMaxBackingPixels);
-    if (!backing_.surface || cairo_image_surface_get_width(backing_.surface) != w ||
-        cairo_image_surface_get_height(backing_.surface) != h) {
-        dropBacking();
+    if (!backing_.surface) {
         // A new surface comes cleared.
-        backing_.surface = newBackingSurface(w, h);
+        backing_.surface = newBackingSurface(w, h, false);
+    } else if (cairo_image_surface_get_width(backing_.surface) != w ||
+               cairo_image_surface_get_height(backing_.surface) != h) {
+        // Once the last drawing is wiped the pages are all clear, and they serve another
+        // size as well as this one, without faulting in new pages.
+        cairo_surface_t* resized = resizedOnSamePages(backing_.surface, w, h);
+        if (resized) clearBacking(backing_);
+        dropBacking();
+        backing_.surface = resized ? resized : newBackingSurface(w, h, true);
     } else {
         clearBacking(backing_);
     }

@@ -190,4 +190,45 @@ TEST(Backing, KeepsTheSmallestBoxThatHoldsAllItsInk) {
     }
 }
 
+// The pixels of a backing, row by row, without what lies past its width.
+std::vector<unsigned char> backingPixels(const ui::Layer& layer) {
+    cairo_surface_t* s = layer.backing().surface;
+    if (!s) return {};
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    std::vector<unsigned char> out;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * stride;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(w) * 4);
+    }
+    return out;
+}
+
+// A view that is drawn again after its size changed, a little or a lot, either way, shows
+// what a new view of that size draws: nothing of a drawing before is left anywhere.
+TEST(Backing, ADrawingAtAnotherSizeLeavesNothingOfTheDrawingBefore) {
+    const std::vector<gfx::Size> sizes{{300, 100}, {330, 100}, {296, 98}, {320, 100}, {1200, 100},
+                                       {300, 100}, {310, 110}, {100, 40},  {302, 100}};
+    auto view = std::make_shared<Stripes>(gfx::Rect(0, 0, 300, 100));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const gfx::Rect frame(0, 0, sizes[i].width, sizes[i].height);
+        view->setFrame(frame);
+        view->first = static_cast<int>(i);
+        view->layer()->display(view->bounds(), 1);
+        auto fresh = std::make_shared<Stripes>(frame);
+        fresh->first = static_cast<int>(i);
+        fresh->layer()->display(fresh->bounds(), 1);
+        ASSERT_NE(view->layer()->backing().surface, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_width(view->layer()->backing().surface), static_cast<int>(sizes[i].width));
+        EXPECT_EQ(cairo_image_surface_get_height(view->layer()->backing().surface), static_cast<int>(sizes[i].height));
+        EXPECT_TRUE(backingPixels(*view->layer()) == backingPixels(*fresh->layer()));
+        const auto& b = view->layer()->backing();
+        const auto& f = fresh->layer()->backing();
+        EXPECT_EQ(std::vector<int>({b.inkX, b.inkY, b.inkWidth, b.inkHeight}),
+                  std::vector<int>({f.inkX, f.inkY, f.inkWidth, f.inkHeight}));
+    }
+}
+
 }  // namespace
