@@ -100,6 +100,7 @@ void TQGraphController::viewDidLoad() {
 }
 
 void TQGraphController::viewDidUnload() {
+    keptIcons_.clear();
     scrollView_.reset();
     noSessionLabel_.reset();
     loadingIndicator_.reset();
@@ -185,11 +186,17 @@ std::shared_ptr<ui::View> TQGraphController::drinkView(const std::shared_ptr<Dri
     if (!iconTimeFormatter_) own->setDateFormat("HH:mm");
     if (auto date = drink->date()) label->setText(formatter->stringFromDate(*date));
 
+    return iconWith(image, label);
+}
+
+std::shared_ptr<ui::View> TQGraphController::iconWith(const std::shared_ptr<ui::View>& picture,
+                                                      const std::shared_ptr<ui::View>& time) {
+    const gfx::Size pictureSize = picture->frame().size;
     auto icon = std::make_shared<ui::View>(gfx::Rect(0, 0, pictureSize.width + 20, pictureSize.height + 40));
-    icon->addSubview(image);
-    icon->addSubview(label);
-    centerHorizontallyInSuperview(*image);
-    centerHorizontallyInSuperview(*label);
+    icon->addSubview(picture);
+    icon->addSubview(time);
+    centerHorizontallyInSuperview(*picture);
+    centerHorizontallyInSuperview(*time);
     return icon;
 }
 
@@ -226,10 +233,21 @@ void TQGraphController::updateView() {
     if (!drinks.empty()) graph->startRedrawingGraphView();
 
     std::optional<float> previousCentre;
+    std::unordered_map<const Drink*, KeptIcon> kept;
     for (const auto& drink : drinks) {
         auto date = drink->date();
         if (!date) continue;
-        auto icon = drinkView(drink);
+        IconSource source{drink->type(), *date, iconTimeFormatter_->timeZoneName(), iconTimeFormatter_->localeIdentifier()};
+        std::shared_ptr<ui::View> icon;
+        auto it = keptIcons_.find(drink.get());
+        if (it != keptIcons_.end() && it->second.drink.lock() == drink && it->second.source == source) {
+            icon = iconWith(it->second.picture, it->second.time);
+            keptIcons_.erase(it);
+        } else {
+            icon = drinkView(drink);
+        }
+        const auto& parts = icon->subviews();
+        kept[drink.get()] = KeptIcon{drink, std::move(source), parts.at(0), parts.at(1)};
         const float x = static_cast<float>(graph->pixelForDate(*date));
         const float iconWidth = width(*icon);
         float centre = x + kGraphInset;
@@ -245,6 +263,7 @@ void TQGraphController::updateView() {
         maximumRightOffset_ = static_cast<int>(std::trunc(right(*icon)));
     }
 
+    keptIcons_ = std::move(kept);
     layOutHourMarks(*graph);
     // Every icon can be scrolled to, clear of the black edge and its fade, also when the
     // row reaches past the curve.

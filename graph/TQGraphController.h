@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "graph/GraphView.h"
 #include "kit/TQUltraLightLabel.h"
@@ -99,6 +101,9 @@ public:
     static void registerInterfaceClasses();
 
 private:
+    // An icon holding a drink's picture and time, each centred in it.
+    static std::shared_ptr<ui::View> iconWith(const std::shared_ptr<ui::View>& picture,
+                                              const std::shared_ptr<ui::View>& time);
     // Hands the curve its hour-mark limit and exclusions for the icons of this refresh.
     void layOutHourMarks(GraphView& graph);
 
@@ -118,4 +123,21 @@ private:
     std::shared_ptr<fnd::Timer> timer_;
     // The icons' time formatter while a refresh makes them.
     std::optional<fnd::DateFormatter> iconTimeFormatter_;
+    // The parts of the latest refresh's icons, by drink, with what each was made from: a
+    // drink whose picture and time read as before keeps its picture and its time (laid out
+    // and drawn already) in the new icon that the refresh makes for it.
+    struct IconSource {
+        std::optional<std::int32_t> type;
+        fnd::Date date;
+        std::string timeZone;
+        std::string locale;
+        bool operator==(const IconSource&) const = default;
+    };
+    struct KeptIcon {
+        std::weak_ptr<Drink> drink;
+        IconSource source;
+        std::shared_ptr<ui::View> picture;
+        std::shared_ptr<ui::View> time;
+    };
+    std::unordered_map<const Drink*, KeptIcon> keptIcons_;
 };

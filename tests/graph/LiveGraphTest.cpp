@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "model/Drink.h"
 #include "model/User.h"
 #include "platform/graphics/Image.h"
+#include "platform/store/CoreData.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/Label.h"
@@ -231,6 +234,57 @@ TEST_F(LiveGraphTest, AnEarlierDrinkMovesEveryIconAtTheNextRefresh) {
     EXPECT_EQ(row[0]->center().x, 85.0f);
     EXPECT_EQ(row[1]->center().x, 70.0f + 87 + 15);  // under its own dot
     EXPECT_EQ(timeOf(*row[0])->text(), "20:10");
+}
+
+// From one refresh to the next, drinks are moved, retyped, deleted and added: the row then
+// shows every drink as it is now, as a screen refreshing for the first time shows it.
+TEST_F(LiveGraphTest, ARefreshShowsEveryIconAsItsDrinkIsNowWhateverChangedSinceTheLast) {
+    const fnd::Date first = localDate(2027, 1, 1, 20, 0, 25);
+    auto man = periodWithDrinksAt({first, first + 40 * 60.0, first + 80 * 60.0, first + 120 * 60.0});
+    auto drinks = man->drinksSortedByDate();
+    screen->updateView();
+    host->render();
+
+    drinks[0]->setAmount(60.0f);            // not on its icon
+    drinks[1]->setDate(first + 47 * 60.0);  // 20:40 → 20:47
+    drinks[2]->setType(2);                  // beer → wine
+    store::deleteObject(drinks[3]);         // 22:00 goes
+    addDrink(man, first + 150 * 60.0, 4.0f, 0.4f, 0);  // a shot at 22:30
+    screen->graphViewReachedZero();
+
+    // Each icon: the name of its picture, its time and its centre.
+    auto shown = [&] {
+        std::vector<std::string> row;
+        for (const auto& icon : icons()) {
+            const auto picture = std::dynamic_pointer_cast<ui::ImageView>(icon->subviews()[0])->image();
+            std::string name = "?";
+            for (const char* known : {"shot_small", "beer_small", "wine_small", "bottle_small", "drink_small"})
+                if (picture == gfx::Image::named(known)) name = known;
+            row.push_back(name + " " + timeOf(*icon)->text() + " " + std::to_string(static_cast<int>(icon->center().x)));
+        }
+        return row;
+    };
+    const std::vector<std::string> expected{"beer_small 20:00 75", "beer_small 20:47 150", "wine_small 21:20 225",
+                                            "shot_small 22:30 300"};
+    EXPECT_EQ(shown(), expected);
+    auto pixels = [&] {
+        cairo_surface_t* s = host->render().surface();
+        cairo_surface_flush(s);
+        const auto* data = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+    };
+    const auto refreshed = pixels();
+
+    // A new screen in its place, refreshed once on the same drinks.
+    screen->view()->removeFromSuperview();
+    auto fresh = std::make_shared<TQGraphController>();
+    fresh->view()->setFrame(container->bounds());
+    container->addSubview(fresh->view());
+    screen->viewWillDisappear(false);
+    screen = fresh;
+    screen->updateView();
+    EXPECT_EQ(shown(), expected);
+    EXPECT_TRUE(refreshed == pixels());
 }
 
 TEST_F(LiveGraphTest, APeriodWithoutDrinksShowsAnEmptyCurveAreaAndNoMarker) {
