@@ -126,6 +126,9 @@ public:
         host_->launch(delegate_);
         host_->runFor(2.5);
         timer().image = std::make_unique<host::ScreenImage>(2);
+        // The desktop's picture has been drawn at every frame since the launch: a first draw
+        // here keeps the paging-in of a fresh picture's memory out of the first timed frame.
+        timer().image->draw();
     }
     ~Phone() {
         timer().image.reset();

@@ -288,40 +288,69 @@ struct LayerAccess {
     // layer hides from the whole window is left for later (its drawing is not in sight).
     static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale,
                             bool leaveCovered);
-    static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr);
+    static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr, bool presentation);
+    // Widens `box` (device pixels) by all that the layer's drawing and that of the sublayers
+    // it shows can reach, with `toDevice` the layer's own transform to the device: its
+    // bounds, its contents image (cut to the bounds when it clips to them) and, unless it
+    // clips to its bounds, each shown sublayer where its transform puts it; a drawing is
+    // made for the bounds, so it reaches no further. False when some of it cannot be placed
+    // (a transform that is not finite, a tree deeper than can be followed).
+    static bool reach(const Layer& layer, const Layer::Values& v, const cairo_matrix_t& toDevice, bool presentation,
+                      int depth, DeviceBox& box);
 };
 
 // A translucent layer is drawn into a group first. Cairo makes the group as large as the
 // clip, the whole screen by default: a clear and a blend of every pixel for each fading
-// label. When all the layer's drawing stays in a known rectangle (its bounds, and its
-// contents image, with no sublayers or sublayers clipped to the bounds), the group is cut
-// to the whole device pixels around it: the pixels it can reach are drawn as before, and
+// view, and a fresh surface of megabytes whenever the clip's size changes. All the layer's
+// drawing stays in what it and its sublayers can reach (see `reach`), so the group is cut
+// to the whole device pixels around that: the pixels it can reach are drawn as before, and
 // none outside them is touched either way.
-void LayerAccess::pushGroupForOpacity(Layer& l, const Layer::Values& v, cairo_t* cr) {
-    if (l.sublayers_.empty() || l.masksToBounds_) {
-        gfx::Rect reach = v.bounds;
-        if (l.contents_ && !l.masksToBounds_)
-            reach = reach.unionWith(gravityRect(l.gravity_, v.bounds, l.contents_->size()));
-        double xs[4] = {reach.minX(), reach.maxX(), reach.minX(), reach.maxX()};
-        double ys[4] = {reach.minY(), reach.minY(), reach.maxY(), reach.maxY()};
-        double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
-        for (int i = 0; i < 4; ++i) {
-            cairo_user_to_device(cr, &xs[i], &ys[i]);
-            x1 = std::min(x1, xs[i]), x2 = std::max(x2, xs[i]);
-            y1 = std::min(y1, ys[i]), y2 = std::max(y2, ys[i]);
-        }
-        if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)) {
-            // One pixel more all round, for the edges that filtering and antialiasing blur.
-            x1 = std::floor(x1) - 1, y1 = std::floor(y1) - 1, x2 = std::ceil(x2) + 1, y2 = std::ceil(y2) + 1;
-            cairo_matrix_t user;
-            cairo_get_matrix(cr, &user);
-            cairo_identity_matrix(cr);
-            cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-            cairo_clip(cr);
-            cairo_set_matrix(cr, &user);
-        }
+void LayerAccess::pushGroupForOpacity(Layer& l, const Layer::Values& v, cairo_t* cr, bool presentation) {
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr, &toDevice);
+    DeviceBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    if (reach(l, v, toDevice, presentation, 0, box) && box.x1 >= box.x0 && box.y1 >= box.y0 &&
+        std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) && std::isfinite(box.y1)) {
+        // One pixel more all round, for the edges that filtering and antialiasing blur.
+        const double x1 = std::floor(box.x0) - 1, y1 = std::floor(box.y0) - 1, x2 = std::ceil(box.x1) + 1,
+                     y2 = std::ceil(box.y1) + 1;
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &toDevice);
     }
     cairo_push_group(cr);
+}
+
+bool LayerAccess::reach(const Layer& l, const Layer::Values& v, const cairo_matrix_t& toDevice, bool presentation,
+                        int depth, DeviceBox& box) {
+    if (depth > 64) return false;
+    auto add = [&](const gfx::Rect& r) {
+        double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+        double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+        for (int i = 0; i < 4; ++i) {
+            cairo_matrix_transform_point(&toDevice, &xs[i], &ys[i]);
+            box.x0 = std::min(box.x0, xs[i]), box.x1 = std::max(box.x1, xs[i]);
+            box.y0 = std::min(box.y0, ys[i]), box.y1 = std::max(box.y1, ys[i]);
+        }
+    };
+    add(v.bounds);
+    if (l.masksToBounds_) return true;
+    if (l.contents_) add(gravityRect(l.gravity_, v.bounds, l.contents_->size()));
+    for (const auto& s : l.sublayers_) {
+        if (s->hidden_) continue;
+        const Layer::Values sv = presentation ? s->presentation() : s->model_;
+        if (!(sv.opacity > 0.0f)) continue;
+        const auto m = detail::layerToSuperlayer(sv, s->anchor_);
+        cairo_matrix_t own, sub;
+        cairo_matrix_init(&own, m.a, m.b, m.c, m.d, m.tx, m.ty);
+        cairo_matrix_multiply(&sub, &own, &toDevice);
+        if (!std::isfinite(sub.xx) || !std::isfinite(sub.yx) || !std::isfinite(sub.xy) || !std::isfinite(sub.yy) ||
+            !std::isfinite(sub.x0) || !std::isfinite(sub.y0))
+            return false;
+        if (!reach(*s, sv, sub, presentation, depth + 1, box)) return false;
+    }
+    return true;
 }
 
 void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentation) {
@@ -340,7 +369,7 @@ void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentati
         return;
     }
     if (v.opacity < 1.0f) {
-        pushGroupForOpacity(s, v, cr);
+        pushGroupForOpacity(s, v, cr, presentation);
         composite(s, v, ctx, presentation);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, v.opacity);
@@ -661,7 +690,7 @@ void compositeLayer(Layer& layer, gfx::Context& context, bool presentation) {
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     if (v.opacity < 1.0f) {
-        LayerAccess::pushGroupForOpacity(layer, v, cr);
+        LayerAccess::pushGroupForOpacity(layer, v, cr, presentation);
         LayerAccess::composite(layer, v, context, presentation);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, v.opacity);

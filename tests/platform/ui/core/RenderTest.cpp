@@ -494,8 +494,8 @@ TEST(ImageViewFrames, PlayFramesThenShowTheStillImage) {
 
 // Fading views, leaves of the tree, at fractional places, turned and scaled, an image
 // spilling over its view's bounds: their pixels must not depend on whether the view
-// holds subviews (a view with subviews is composited through a group the size of the
-// screen, a leaf through a group cut to its own reach).
+// holds subviews (a view with subviews is composited through a group cut to all that its
+// subviews reach, a leaf through one cut to its own bounds and image).
 TEST(Render, AFadingViewShowsTheSamePixelsWithOrWithoutSubviews) {
     Offscreen screen(2);
     screen.window->setBackgroundColor(gfx::Color::rgb(0.2f, 0.6f, 0.9f));
@@ -539,6 +539,58 @@ TEST(Render, AFadingViewShowsTheSamePixelsWithOrWithoutSubviews) {
         << "the image shows beyond its view's bounds";
     for (auto& v : fading) v->addSubview(std::make_shared<View>(gfx::Rect{}));
     EXPECT_TRUE(asLeaves == pixels());
+}
+
+// A fading view's group is cut to what its subviews reach: each of them shows, faded,
+// wherever it lies outside the view, however it got there.
+TEST(Render, AFadingViewShowsItsSubviewsWhereverTheyReach) {
+    Offscreen screen(2);
+    screen.window->setBackgroundColor(gfx::Color::whiteColor());
+    auto part = coloured({40, 40, 60, 60}, gfx::Color::rgb(0, 0, 1));
+    part->setAlpha(0.5f);
+    screen.window->addSubview(part);
+    const gfx::Color green = gfx::Color::rgb(0, 1, 0);
+    // Beside the view.
+    part->addSubview(coloured({70, 0, 20, 20}, green));
+    // Inside a subview that lies inside the view, but out of both.
+    auto inner = coloured({10, 10, 20, 20}, gfx::Color::rgb(0, 0, 1));
+    inner->addSubview(coloured({-40, 0, 10, 10}, green));
+    part->addSubview(inner);
+    // Moved out by its transform.
+    auto moved = coloured({0, 40, 10, 10}, green);
+    moved->setTransform(gfx::AffineTransform::makeTranslation(0, 100));
+    part->addSubview(moved);
+    // A picture larger than its view, centred on it.
+    auto picture = std::make_shared<ui::ImageView>(solidImage(160, 20, 2, 0, 1, 0));
+    picture->setFrame({20, 50, 20, 10});
+    picture->setContentMode(ui::ContentMode::Center);
+    part->addSubview(picture);
+    // On its way in from above, halfway through a slide.
+    auto sliding = coloured({40, -60, 10, 10}, green);
+    part->addSubview(sliding);
+    screen.render();
+    View::animateWithDurationAnimations(1.0, [&] { sliding->setFrame({40, 0, 10, 10}); });
+    test::runFor(0.5);
+
+    struct Case {
+        const char* what;
+        float x, y;
+    } cases[] = {
+        {"beside the view", 120, 50},
+        {"out of a subview and the view", 15, 55},
+        {"moved by its transform", 45, 185},
+        {"a picture beyond its view", 32, 95},
+        {"a picture beyond its view, other side", 105, 95},
+    };
+    screen.render();
+    for (const auto& c : cases) EXPECT_TRUE(near(screen.pixel(c.x, c.y), 0.5f, 1, 0.5f)) << c.what;
+    // Where the slide has it now (its curve eases, so somewhere above the view), and not
+    // where it will end.
+    const float centre = sliding->layer()->presentation().position.y;
+    EXPECT_LT(centre, -10.0f);
+    EXPECT_TRUE(near(screen.pixel(85, 40 + centre), 0.5f, 1, 0.5f)) << "sliding in";
+    EXPECT_TRUE(near(screen.pixel(85, 45), 0.5f, 0.5f, 1)) << "where the slide ends";
+    EXPECT_TRUE(near(screen.pixel(150, 150), 1, 1, 1));
 }
 
 }  // namespace
