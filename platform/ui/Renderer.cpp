@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,17 @@ struct State {
     int turnedDeclines = 0;
     long compositedUpright = 0;
     int rendersUnturned = 0;
+    // The surfaces translucent layers are composited through on screen, one for each depth
+    // of groups within groups, kept from frame to frame; let go after 60 frames without one.
+    std::vector<cairo_surface_t*> groupSurfaces;
+    size_t groupDepth = 0;
+    bool groupUsed = false;
+    int rendersWithoutGroups = 0;
+
+    ~State() {
+        for (cairo_surface_t* g : groupSurfaces)
+            if (g) cairo_surface_destroy(g);
+    }
 };
 
 State& state() {
@@ -288,7 +300,13 @@ struct LayerAccess {
     // layer hides from the whole window is left for later (its drawing is not in sight).
     static void displayTree(Layer& layer, const gfx::AffineTransform& toWindow, const gfx::Rect& window, float scale,
                             bool leaveCovered);
-    static void pushGroupForOpacity(Layer& layer, const Layer::Values& v, cairo_t* cr, bool presentation);
+    // Composites a translucent layer at its opacity, through a group cut to its reach.
+    static void compositeTranslucent(Layer& layer, const Layer::Values& v, gfx::Context& ctx, bool presentation);
+    // The same into a scratch surface kept from frame to frame; false (nothing done) where
+    // the clip or the target is not one it can reproduce.
+    static bool compositeThroughScratch(Layer& layer, const Layer::Values& v, gfx::Context& ctx);
+    // Clips the context to the whole device pixels around the layer's reach.
+    static void cutToReach(Layer& layer, const Layer::Values& v, cairo_t* cr, bool presentation);
     // Widens `box` (device pixels) by all that the layer's drawing and that of the sublayers
     // it shows can reach, with `toDevice` the layer's own transform to the device: its
     // bounds, its contents image (cut to the bounds when it clips to them) and, unless it
@@ -305,7 +323,7 @@ struct LayerAccess {
 // drawing stays in what it and its sublayers can reach (see `reach`), so the group is cut
 // to the whole device pixels around that: the pixels it can reach are drawn as before, and
 // none outside them is touched either way.
-void LayerAccess::pushGroupForOpacity(Layer& l, const Layer::Values& v, cairo_t* cr, bool presentation) {
+void LayerAccess::cutToReach(Layer& l, const Layer::Values& v, cairo_t* cr, bool presentation) {
     cairo_matrix_t toDevice;
     cairo_get_matrix(cr, &toDevice);
     DeviceBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -319,7 +337,109 @@ void LayerAccess::pushGroupForOpacity(Layer& l, const Layer::Values& v, cairo_t*
         cairo_clip(cr);
         cairo_set_matrix(cr, &toDevice);
     }
+}
+
+void LayerAccess::compositeTranslucent(Layer& l, const Layer::Values& v, gfx::Context& ctx, bool presentation) {
+    cairo_t* cr = ctx.cairo();
+    cutToReach(l, v, cr, presentation);
+    // Snapshots keep cairo's own groups: they may draw content straight into them.
+    if (presentation && compositeThroughScratch(l, v, ctx)) return;
     cairo_push_group(cr);
+    composite(l, v, ctx, presentation);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, v.opacity);
+}
+
+// Cairo's group is a new surface each time; one of megabytes comes straight from the
+// system and is given back when the group ends, so the first frames of a fade (until the
+// allocator keeps such sizes) fault in and zero every page anew. The scratch surface
+// stands where cairo's group would, over the same device pixels (the clip's extents within
+// the target) with the same clip and transform; only those pixels are cleared, and only
+// they are read back, so the pixels come out as through cairo's group.
+bool LayerAccess::compositeThroughScratch(Layer& l, const Layer::Values& v, gfx::Context& ctx) {
+    auto& st = state();
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy)) return false;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &user);
+    // The group's pixels: the clip's extents, whole, within the target's (in device space,
+    // where the target's pixel (0, 0) lies at minus its offset).
+    const double tx0 = -ox, ty0 = -oy, tx1 = tx0 + cairo_image_surface_get_width(target),
+                 ty1 = ty0 + cairo_image_surface_get_height(target);
+    const double gx0 = std::max(std::floor(cx0), tx0), gy0 = std::max(std::floor(cy0), ty0);
+    const double gx1 = std::min(std::ceil(cx1), tx1), gy1 = std::min(std::ceil(cy1), ty1);
+    const bool usable = rects->status == CAIRO_STATUS_SUCCESS && rects->num_rectangles > 0 && gx1 > gx0 &&
+                        gy1 > gy0 && gx1 - gx0 <= 8192 && gy1 - gy0 <= 8192;
+    if (!usable) {
+        cairo_rectangle_list_destroy(rects);
+        return false;
+    }
+    const int w = static_cast<int>(gx1 - gx0), h = static_cast<int>(gy1 - gy0);
+
+    const size_t depth = st.groupDepth;
+    if (st.groupSurfaces.size() <= depth) st.groupSurfaces.resize(depth + 1, nullptr);
+    cairo_surface_t*& scratch = st.groupSurfaces[depth];
+    if (!scratch || cairo_image_surface_get_width(scratch) < w || cairo_image_surface_get_height(scratch) < h) {
+        // Room to spare, so that a fade whose reach grows a little keeps its surface.
+        const int rw = std::max(w, scratch ? cairo_image_surface_get_width(scratch) : 0);
+        const int rh = std::max(h, scratch ? cairo_image_surface_get_height(scratch) : 0);
+        if (scratch) cairo_surface_destroy(scratch);
+        scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (rw + 63) / 64 * 64, (rh + 63) / 64 * 64);
+        if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(scratch);
+            scratch = nullptr;
+            cairo_rectangle_list_destroy(rects);
+            return false;
+        }
+    }
+    cairo_surface_t* surface = cairo_surface_reference(scratch);
+    st.groupUsed = true;
+    // Cleared where the group lies: what it draws, and what is read back, stays there.
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) std::memset(data + y * stride, 0, static_cast<size_t>(w) * 4);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_set_device_offset(surface, -gx0, -gy0);
+
+    cairo_t* group = cairo_create(surface);
+    cairo_set_antialias(group, cairo_get_antialias(cr));
+    for (int i = 0; i < rects->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = rects->rectangles[i];
+        cairo_rectangle(group, r.x, r.y, r.width, r.height);
+    }
+    cairo_rectangle_list_destroy(rects);
+    cairo_clip(group);
+    cairo_set_matrix(group, &user);
+    cairo_set_operator(group, cairo_get_operator(cr));
+    {
+        gfx::Context sub(group, ctx.scale());
+        ++st.groupDepth;
+        composite(l, v, sub, true);
+        --st.groupDepth;
+    }
+    cairo_destroy(group);
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_matrix(pattern, &user);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, v.opacity);
+    cairo_pattern_destroy(pattern);
+    // The source lets go of the surface before it is drawn into again.
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_surface_set_device_offset(surface, 0, 0);
+    cairo_surface_destroy(surface);
+    return true;
 }
 
 bool LayerAccess::reach(const Layer& l, const Layer::Values& v, const cairo_matrix_t& toDevice, bool presentation,
@@ -369,10 +489,7 @@ void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentati
         return;
     }
     if (v.opacity < 1.0f) {
-        pushGroupForOpacity(s, v, cr, presentation);
-        composite(s, v, ctx, presentation);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, v.opacity);
+        compositeTranslucent(s, v, ctx, presentation);
     } else if (!compositeTurned(s, v, ctx, presentation)) {
         composite(s, v, ctx, presentation);
     }
@@ -690,10 +807,7 @@ void compositeLayer(Layer& layer, gfx::Context& context, bool presentation) {
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     if (v.opacity < 1.0f) {
-        LayerAccess::pushGroupForOpacity(layer, v, cr, presentation);
-        LayerAccess::composite(layer, v, context, presentation);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, v.opacity);
+        LayerAccess::compositeTranslucent(layer, v, context, presentation);
     } else {
         LayerAccess::composite(layer, v, context, presentation);
     }
@@ -767,6 +881,14 @@ void Renderer::render(Window& window, gfx::Context& context) {
     if (st.rendersUnturned > 60 && st.turnedPicture) {
         cairo_surface_destroy(st.turnedPicture);
         st.turnedPicture = nullptr;
+    }
+    // Likewise the group surfaces, 60 frames after the last translucent layer.
+    st.rendersWithoutGroups = st.groupUsed ? 0 : st.rendersWithoutGroups + 1;
+    st.groupUsed = false;
+    if (st.rendersWithoutGroups > 60 && !st.groupSurfaces.empty()) {
+        for (cairo_surface_t* g : st.groupSurfaces)
+            if (g) cairo_surface_destroy(g);
+        st.groupSurfaces.clear();
     }
     // An animation started by this render's layout needs the frames that follow.
     if (!state().inFrame && detail::animationsRunOnWindows()) setNeedsFrame();

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
@@ -591,6 +592,60 @@ TEST(Render, AFadingViewShowsItsSubviewsWhereverTheyReach) {
     EXPECT_TRUE(near(screen.pixel(85, 40 + centre), 0.5f, 1, 0.5f)) << "sliding in";
     EXPECT_TRUE(near(screen.pixel(85, 45), 0.5f, 0.5f, 1)) << "where the slide ends";
     EXPECT_TRUE(near(screen.pixel(150, 150), 1, 1, 1));
+}
+
+// The screen composites translucent views through a group surface kept from frame to
+// frame; a snapshot makes a new group each time. Frame after frame, at either scale, with
+// views that come, go, move and nest, both show the same pixels: nothing of an earlier
+// frame's group is left over.
+TEST(Render, FadingViewsShowFrameAfterFrameAsASnapshotShowsThem) {
+    for (float scale : {2.0f, 1.0f}) {
+        Offscreen screen(scale);
+        screen.window->setBackgroundColor(gfx::Color::whiteColor());
+        auto large = coloured({10.5f, 20.25f, 280, 400}, gfx::Color::rgb(1, 0, 0));
+        large->setAlpha(0.5f);
+        auto nested = coloured({30, 40, 100, 60}, gfx::Color::rgb(0, 1, 0));
+        nested->setAlpha(0.6f);
+        large->addSubview(nested);
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20.5f, 200, 200, 40});
+        label->setText("Ölglas 33 cl");
+        label->setAlpha(0.7f);
+        large->addSubview(label);
+        auto small = coloured({200.5f, 420, 60, 40}, gfx::Color::rgb(0, 0, 1));
+        small->setAlpha(0.3f);
+
+        auto sameAsSnapshot = [&] {
+            screen.render();
+            cairo_surface_t* shown = screen.surface();
+            cairo_surface_t* snapshot = cairo_image_surface_create(
+                CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(shown), cairo_image_surface_get_height(shown));
+            {
+                gfx::Context ctx(snapshot, scale);
+                screen.window->layer()->renderInContext(ctx);
+            }
+            cairo_surface_flush(shown);
+            cairo_surface_flush(snapshot);
+            const int bytes = cairo_image_surface_get_stride(shown) * cairo_image_surface_get_height(shown);
+            const bool same = std::equal(cairo_image_surface_get_data(shown), cairo_image_surface_get_data(shown) + bytes,
+                                         cairo_image_surface_get_data(snapshot));
+            cairo_surface_destroy(snapshot);
+            return same;
+        };
+        screen.window->addSubview(large);
+        EXPECT_TRUE(sameAsSnapshot()) << "a large fading part with a fading part inside, scale " << scale;
+        EXPECT_TRUE(near(screen.pixel(100, 100), 0.7f, 0.8f, 0.5f));
+        large->removeFromSuperview();
+        screen.window->addSubview(small);
+        EXPECT_TRUE(sameAsSnapshot()) << "a small one elsewhere after it, scale " << scale;
+        EXPECT_TRUE(near(screen.pixel(100, 100), 1, 1, 1)) << "nothing left of the large one";
+        EXPECT_TRUE(near(screen.pixel(230, 440), 0.7f, 0.7f, 1));
+        small->setFrame({5.25f, 5.75f, 60, 40});
+        small->setAlpha(0.8f);
+        screen.window->addSubview(large);
+        EXPECT_TRUE(sameAsSnapshot()) << "both, the small one moved under the large one, scale " << scale;
+        nested->removeFromSuperview();
+        EXPECT_TRUE(sameAsSnapshot()) << "the large one without the nested one, scale " << scale;
+    }
 }
 
 }  // namespace
