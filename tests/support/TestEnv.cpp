@@ -1,6 +1,10 @@
 #include "tests/support/TestEnv.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/foundation/AppFolders.h"
@@ -63,6 +67,18 @@ fs::path makeFreshHome() {
 std::string programLeakSuppressions() {
     const fs::path file = fs::path(NYKTER_SOURCE_RESOURCES).parent_path() / "tests" / "lsan.supp";
     return "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" + file.string() + ":print_suppressions=0}\"";
+}
+
+int runCommand(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void ScopedEnvironment::set(const char* name, const char* value) {

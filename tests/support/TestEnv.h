@@ -50,6 +50,12 @@ void installDeathTestChildEnvironment();
 // caller set already (scripts/test.sh does) stand.
 std::string programLeakSuppressions();
 
+// Runs a command through the shell; its exit status, or -1 when it did not exit normally.
+int runCommand(const std::string& command);
+
+// A file's bytes as they lie; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& path);
+
 // Sets environment variables for one test and puts every one back when it goes.
 class ScopedEnvironment {
 public:

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
@@ -51,12 +50,6 @@ protected:
 
     void picture(const std::string& name, const std::string& svg) {
         std::ofstream(resources_ / "images" / (name + ".svg"), std::ios::binary) << svg;
-    }
-    static std::string bytesOf(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     static void writeBytes(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
@@ -183,7 +176,7 @@ TEST_F(PictureCache, ADamagedEntryIsLoggedIgnoredAndWrittenAgain) {
     picture("star", kTwoColours);
     Image::named("star")->surface();
     const fs::path entry = entryFor(kTwoColours, 2);
-    const std::string good = bytesOf(entry);
+    const std::string good = test::fileBytes(entry);
     for (const auto& d : damages) {
         SCOPED_TRACE(d.what);
         writeBytes(entry, d.damage(good));
@@ -197,7 +190,7 @@ TEST_F(PictureCache, ADamagedEntryIsLoggedIgnoredAndWrittenAgain) {
             EXPECT_EQ(test::pixelAt(image->surface(), 10, 6), test::kBlue);
             EXPECT_EQ(log.matching("image cache").size(), 1u);
         }
-        EXPECT_EQ(bytesOf(entry), good);
+        EXPECT_EQ(test::fileBytes(entry), good);
         // The entry written again serves the next run without a word.
         Image::clearCache();
         fnd::LogCapture log;
@@ -234,7 +227,7 @@ TEST_F(PictureCache, PicturesRenderedAheadBesideTheResourcesAreReadAndNeverWritt
     // Damaged, it is passed over: the picture is drawn and kept in the app's own cache,
     // which is looked in first from then on.
     const fs::path entry = shipped / (RasterCache::keyFor(kTwoColours, 2) + RasterCache::kEntryExtension);
-    std::string damaged = bytesOf(entry);
+    std::string damaged = test::fileBytes(entry);
     damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 1);
     writeBytes(entry, damaged);
     Image::clearCache();
@@ -243,7 +236,7 @@ TEST_F(PictureCache, PicturesRenderedAheadBesideTheResourcesAreReadAndNeverWritt
         EXPECT_EQ(test::pixelAt(Image::named("star")->surface(), 15, 3), test::kBlue);
         EXPECT_EQ(log.matching("image cache").size(), 1u);
     }
-    EXPECT_EQ(bytesOf(entry), damaged);
+    EXPECT_EQ(test::fileBytes(entry), damaged);
     EXPECT_TRUE(fs::exists(entryFor(kTwoColours, 2)));
     Image::clearCache();
     fnd::LogCapture log;

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "tests/support/TestEnv.h"
@@ -18,6 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileBytes;
+using test::runCommand;
 
 #ifdef NYKTER_PROGRAM
 const char* const kProgram = NYKTER_PROGRAM;
@@ -26,12 +25,6 @@ const char* const kProgram = "";
 #endif
 
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-// Runs a shell command; answers its exit status (-1 when it did not exit normally).
-int run(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Each test process starts its search for a free display number at its own place, so
 // that test programs running side by side do not race for the same one.
@@ -45,13 +38,6 @@ std::string underXvfb(const std::string& arguments, const std::string& screen = 
            "' --home '" + test::home().string() + "' " + arguments + " >/dev/null 2>'" + err + "'";
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What the program wrote to the terminal, and how it ended.
 struct Ended {
     int status;
@@ -62,9 +48,10 @@ struct Ended {
 // (arguments to env(1)); standard output is dropped and standard error kept.
 Ended runWith(const std::string& env, const std::string& arguments) {
     fs::path err = test::home() / "stderr.txt";
-    int status = run("timeout 120 env " + env + " " + test::programLeakSuppressions() + " '" + std::string(kProgram) +
-                     "' --home '" + test::home().string() + "' " + arguments + " >/dev/null 2>'" + err.string() + "'");
-    return {status, readFile(err)};
+    int status = runCommand("timeout 120 env " + env + " " + test::programLeakSuppressions() + " '" +
+                            std::string(kProgram) + "' --home '" + test::home().string() + "' " + arguments +
+                            " >/dev/null 2>'" + err.string() + "'");
+    return {status, fileBytes(err)};
 }
 
 constexpr const char* kNoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
@@ -117,19 +104,19 @@ TEST(DesktopProgram, AScriptedRunWithoutADisplayRunsOffScreenAndTheSoundLibrarie
 TEST(DesktopProgram, RefusesABadCommandLineAndExplainsItself) {
     ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
     fs::path out = test::home() / "help.txt";
-    EXPECT_EQ(run("'" + std::string(kProgram) + "' --help >'" + out.string() + "' 2>&1"), 0);
+    EXPECT_EQ(runCommand("'" + std::string(kProgram) + "' --help >'" + out.string() + "' 2>&1"), 0);
     // What the window's scale is when none is asked for.
-    EXPECT_NE(readFile(out).find("--scale 1|2          pixels per point (default 2, or 1 where the window would not\n"
-                                 "                       fit the screen at 2 both upright and turned)"),
+    EXPECT_NE(fileBytes(out).find("--scale 1|2          pixels per point (default 2, or 1 where the window would not\n"
+                                  "                       fit the screen at 2 both upright and turned)"),
               std::string::npos)
-        << readFile(out);
-    EXPECT_EQ(run("'" + std::string(kProgram) + "' --scale 3 >/dev/null 2>&1"), 2);
+        << fileBytes(out);
+    EXPECT_EQ(runCommand("'" + std::string(kProgram) + "' --scale 3 >/dev/null 2>&1"), 2);
 }
 
 TEST(DesktopProgram, DrawsItsWindowUnderXvfbAndSavesAScreenshotThatIsNotBlank) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed; the desktop smoke test needs it";
     fs::path shot = test::home() / "smoke.png";
-    ASSERT_EQ(run(underXvfb("--screenshot '" + shot.string() + "' --quit-after 1")), 0);
+    ASSERT_EQ(runCommand(underXvfb("--screenshot '" + shot.string() + "' --quit-after 1")), 0);
     cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
     int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
@@ -166,11 +153,12 @@ TEST(DesktopProgram, OnAScreenTooSmallForScale2ItOpensAtScale1AndSaysWhyUnlessAS
         SCOPED_TRACE(std::string(c.screen) + " " + c.arguments);
         fs::path shot = test::home() / "fit.png", err = test::home() / "fit-stderr.txt";
         fs::remove(shot);
-        ASSERT_EQ(run(underXvfb(std::string(c.arguments) + " --screenshot '" + shot.string() + "' --quit-after 0.5",
-                                c.screen, err.string())),
+        ASSERT_EQ(runCommand(underXvfb(std::string(c.arguments) + " --screenshot '" + shot.string() +
+                                           "' --quit-after 0.5",
+                                       c.screen, err.string())),
                   0)
-            << readFile(err);
-        EXPECT_EQ(readFile(err), c.said);
+            << fileBytes(err);
+        EXPECT_EQ(fileBytes(err), c.said);
         cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
         ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_width(png), c.width);

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileBytes;
+using test::runCommand;
 
 #ifdef NYKTER_GALLERY_PROGRAM
 const char* const kProgram = NYKTER_GALLERY_PROGRAM;
@@ -44,18 +42,6 @@ const char* const kPromisedStates[] = {
     "history-empty", "history-list", "history-clear-alert", "history-graph",
     "live-graph-turning", "live-graph-landscape",
 };
-
-int run(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // How a picture looks at a glance: its size and how its pixels share out among colours.
 struct Look {
@@ -92,15 +78,15 @@ protected:
     // One run for every test of the program: the tour is the same each time.
     static void SetUpTestSuite() {
         folder_ = new fs::path(test::home() / "gallery");
-        status_ = run(test::programLeakSuppressions() + " '" + std::string(kProgram) + "' '" + folder_->string() +
-                      "' >'" + (test::home() / "gallery.log").string() + "' 2>&1");
+        status_ = runCommand(test::programLeakSuppressions() + " '" + std::string(kProgram) + "' '" +
+                             folder_->string() + "' >'" + (test::home() / "gallery.log").string() + "' 2>&1");
     }
     static void TearDownTestSuite() {
         delete folder_;
         folder_ = nullptr;
     }
     static const fs::path& folder() { return *folder_; }
-    static std::string log() { return fileText(test::home() / "gallery.log"); }
+    static std::string log() { return fileBytes(test::home() / "gallery.log"); }
 
     static inline fs::path* folder_ = nullptr;
     static inline int status_ = -1;
@@ -125,7 +111,7 @@ TEST_F(GalleryProgram, DrawsEveryPromisedStateAsAPictureThatIsNotBlank) {
 
 TEST_F(GalleryProgram, ItsIndexShowsEveryPictureWithItsName) {
     ASSERT_EQ(status_, 0) << log();
-    const std::string index = fileText(folder() / "index.html");
+    const std::string index = fileBytes(folder() / "index.html");
     const std::regex picture("<img src=\"([a-z0-9-]+)\\.png\"");
     std::vector<std::string> shown;
     for (auto it = std::sregex_iterator(index.begin(), index.end(), picture); it != std::sregex_iterator(); ++it)
@@ -140,8 +126,8 @@ TEST_F(GalleryProgram, ItsIndexShowsEveryPictureWithItsName) {
 
 TEST(GalleryCommandLine, AsksForItsOneArgument) {
     ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
-    EXPECT_EQ(run("'" + std::string(kProgram) + "' >/dev/null 2>&1"), 2);
-    EXPECT_EQ(run("'" + std::string(kProgram) + "' a b >/dev/null 2>&1"), 2);
+    EXPECT_EQ(runCommand("'" + std::string(kProgram) + "' >/dev/null 2>&1"), 2);
+    EXPECT_EQ(runCommand("'" + std::string(kProgram) + "' a b >/dev/null 2>&1"), 2);
 }
 
 }  // namespace
