@@ -67,7 +67,6 @@ std::string videoDriversToTry(bool scripted) {
 }  // namespace
 
 Desktop::Desktop(const DesktopOptions& options) : options_(options) {
-    if (options_.scale && *options_.scale != 1) options_.scale = 2;
     if (options_.home) fnd::AppFolders::setHome(*options_.home);
     // The host turns SIGINT and SIGTERM into the app's termination itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
