@@ -54,10 +54,12 @@ struct State {
     bool groupUsed = false;
     int rendersWithoutGroups = 0;
 
-    ~State() {
+    void dropGroupSurfaces() {
         for (cairo_surface_t* g : groupSurfaces)
             if (g) cairo_surface_destroy(g);
+        groupSurfaces.clear();
     }
+    ~State() { dropGroupSurfaces(); }
 };
 
 State& state() {
@@ -95,22 +97,41 @@ gfx::Rect gravityRect(ContentsGravity g, const gfx::Rect& b, gfx::Size s) {
     return b;
 }
 
-// Whether a transform from a surface's pixels to the target's maps each pixel onto one
-// whole pixel: an integer translation, upright or turned by quarter turns (mirrored too).
-bool pixelExact(const cairo_matrix_t& m) {
-    const bool upright = m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1;
-    const bool turned = m.xx == 0 && m.yy == 0 && std::fabs(m.xy) == 1 && std::fabs(m.yx) == 1;
-    return (upright || turned) && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+cairo_matrix_t cairoMatrix(const gfx::AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
 }
 
-// Paints the pixels (ix, iy, iw, ih) of a surface of pw × ph pixels that is shown over
-// `rect`.
+// A sublayer's own transform followed by its superlayer's to the device.
+cairo_matrix_t sublayerToDevice(const Layer::Values& v, gfx::Point anchor, const cairo_matrix_t& superToDevice) {
+    const cairo_matrix_t own = cairoMatrix(detail::layerToSuperlayer(v, anchor));
+    cairo_matrix_t toDevice;
+    cairo_matrix_multiply(&toDevice, &own, &superToDevice);
+    return toDevice;
+}
+
+// Unscaled and upright (mirrored too), or turned by a quarter turn.
+bool isUprightUnit(const cairo_matrix_t& m) {
+    return m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1;
+}
+bool isQuarterTurnUnit(const cairo_matrix_t& m) {
+    return m.xx == 0 && m.yy == 0 && std::fabs(m.xy) == 1 && std::fabs(m.yx) == 1;
+}
+bool hasWholeOffset(const cairo_matrix_t& m) { return m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0); }
+
+// Whether a transform from a surface's pixels to the target's maps each pixel onto one
+// whole pixel: an integer translation, upright or turned by quarter turns (mirrored too).
+bool pixelExact(const cairo_matrix_t& m) { return (isUprightUnit(m) || isQuarterTurnUnit(m)) && hasWholeOffset(m); }
+
 // Notes a drawing whose pixels could come out otherwise when drawn turned: scaled or
 // rotated sampling rounds differently along the other axis.
 void noteTurnSensitive() {
     if (state().compositingUpright) state().uprightExact = false;
 }
 
+// Paints the pixels (ix, iy, iw, ih) of a surface of pw × ph pixels that is shown over
+// `rect`.
 void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, int pw, int ph, int ix, int iy, int iw,
                   int ih) {
     if (pw <= 0 || ph <= 0 || iw <= 0 || ih <= 0 || rect.width() <= 0 || rect.height() <= 0) return;
@@ -120,7 +141,7 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, const gfx::Rect& rect, 
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (!(m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1)) noteTurnSensitive();
+    if (!isUprightUnit(m)) noteTurnSensitive();
     if (pixelExact(m)) {
         // One pixel to one pixel: a plain copy.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
@@ -177,8 +198,7 @@ bool copyTurned(cairo_t* cr, cairo_surface_t* picture, const std::vector<cairo_r
     if (ox != 0 || oy != 0) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (!(m.xx == 0 && m.yy == 0 && std::fabs(m.xy) == 1 && std::fabs(m.yx) == 1 && m.x0 == std::floor(m.x0) &&
-          m.y0 == std::floor(m.y0) && std::fabs(m.x0) < 1e6 && std::fabs(m.y0) < 1e6))
+    if (!(isQuarterTurnUnit(m) && hasWholeOffset(m) && std::fabs(m.x0) < 1e6 && std::fabs(m.y0) < 1e6))
         return false;
 
     const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
@@ -461,10 +481,7 @@ bool LayerAccess::reach(const Layer& l, const Layer::Values& v, const cairo_matr
         if (s->hidden_) continue;
         const Layer::Values sv = presentation ? s->presentation() : s->model_;
         if (!(sv.opacity > 0.0f)) continue;
-        const auto m = detail::layerToSuperlayer(sv, s->anchor_);
-        cairo_matrix_t own, sub;
-        cairo_matrix_init(&own, m.a, m.b, m.c, m.d, m.tx, m.ty);
-        cairo_matrix_multiply(&sub, &own, &toDevice);
+        const cairo_matrix_t sub = sublayerToDevice(sv, s->anchor_, toDevice);
         if (!std::isfinite(sub.xx) || !std::isfinite(sub.yx) || !std::isfinite(sub.xy) || !std::isfinite(sub.yy) ||
             !std::isfinite(sub.x0) || !std::isfinite(sub.y0))
             return false;
@@ -479,10 +496,8 @@ void LayerAccess::compositeSublayer(Layer& s, gfx::Context& ctx, bool presentati
     if (!(v.opacity > 0.0f)) return;
     cairo_t* cr = ctx.cairo();
     cairo_save(cr);
-    auto m = detail::layerToSuperlayer(v, s.anchor_);
-    cairo_matrix_t cm;
-    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_transform(cr, &cm);
+    const cairo_matrix_t own = cairoMatrix(detail::layerToSuperlayer(v, s.anchor_));
+    cairo_transform(cr, &own);
     // A layer whose drawing stays inside its bounds is skipped when it is out of sight.
     if ((s.sublayers_.empty() || s.masksToBounds_) && !intersectsClip(cr, v.bounds)) {
         cairo_restore(cr);
@@ -701,10 +716,7 @@ bool LayerAccess::hidesWhatLiesBelow(const Layer& s, const cairo_matrix_t& super
     if (s.hidden_) return false;
     const Layer::Values v = presentation ? s.presentation() : s.model_;
     if (!(v.opacity >= 1.0f)) return false;
-    auto m = detail::layerToSuperlayer(v, s.anchor_);
-    cairo_matrix_t own, toDevice;
-    cairo_matrix_init(&own, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_matrix_multiply(&toDevice, &own, &superToDevice);
+    const cairo_matrix_t toDevice = sublayerToDevice(v, s.anchor_, superToDevice);
     if (toDevice.xy != 0 || toDevice.yx != 0 || !(toDevice.xx > 0) || !(toDevice.yy > 0)) return false;
     const gfx::Rect& b = v.bounds;
     double x0 = b.minX(), y0 = b.minY(), x1 = b.maxX(), y1 = b.maxY();
@@ -724,8 +736,7 @@ bool LayerAccess::hidesWhatLiesBelow(const Layer& s, const cairo_matrix_t& super
 size_t LayerAccess::firstSublayerInSightOfWindow(Layer& l, const gfx::AffineTransform& toWindow, const gfx::Rect& window,
                                                  float scale) {
     if (l.sublayers_.size() < 2) return 0;
-    cairo_matrix_t toDevice;
-    cairo_matrix_init(&toDevice, toWindow.a, toWindow.b, toWindow.c, toWindow.d, toWindow.tx, toWindow.ty);
+    cairo_matrix_t toDevice = cairoMatrix(toWindow);
     cairo_matrix_t pixels;
     cairo_matrix_init_scale(&pixels, scale, scale);
     cairo_matrix_multiply(&toDevice, &toDevice, &pixels);
@@ -885,11 +896,7 @@ void Renderer::render(Window& window, gfx::Context& context) {
     // Likewise the group surfaces, 60 frames after the last translucent layer.
     st.rendersWithoutGroups = st.groupUsed ? 0 : st.rendersWithoutGroups + 1;
     st.groupUsed = false;
-    if (st.rendersWithoutGroups > 60 && !st.groupSurfaces.empty()) {
-        for (cairo_surface_t* g : st.groupSurfaces)
-            if (g) cairo_surface_destroy(g);
-        st.groupSurfaces.clear();
-    }
+    if (st.rendersWithoutGroups > 60) st.dropGroupSurfaces();
     // An animation started by this render's layout needs the frames that follow.
     if (!state().inFrame && detail::animationsRunOnWindows()) setNeedsFrame();
 }
