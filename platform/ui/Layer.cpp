@@ -259,6 +259,20 @@ void Layer::setNeedsDisplayInRect(const gfx::Rect& rect) {
 
 namespace {
 
+// The whole pixels of a backing that a rectangle (in points) touches, within the backing.
+struct PixelBox {
+    int x0, y0, x1, y1;
+    bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+};
+PixelBox pixelsOf(const Layer::Backing& b, const gfx::Rect& points) {
+    const int w = cairo_image_surface_get_width(b.surface), h = cairo_image_surface_get_height(b.surface);
+    const gfx::Rect& r = b.rect;
+    return {std::clamp(static_cast<int>(std::floor((points.minX() - r.minX()) * b.scale)), 0, w),
+            std::clamp(static_cast<int>(std::floor((points.minY() - r.minY()) * b.scale)), 0, h),
+            std::clamp(static_cast<int>(std::ceil((points.maxX() - r.minX()) * b.scale)), 0, w),
+            std::clamp(static_cast<int>(std::ceil((points.maxY() - r.minY()) * b.scale)), 0, h)};
+}
+
 // What of `r` lies outside `cut`: up to four bands.
 void subtract(const gfx::Rect& r, const gfx::Rect& cut, std::vector<gfx::Rect>& out) {
     const gfx::Rect c = r.intersection(cut);
@@ -278,31 +292,21 @@ void Layer::displayPart(const gfx::Rect& rect) {
     if (!backing_.surface || !drawsContent_) return;
     const float scale = backing_.scale;
     const gfx::Rect& r = backing_.rect;
-    const int w = cairo_image_surface_get_width(backing_.surface), h = cairo_image_surface_get_height(backing_.surface);
-    // Whole pixels of the backing.
-    auto pixelsOf = [&](const gfx::Rect& points, int out[4]) {
-        out[0] = std::clamp(static_cast<int>(std::floor((points.minX() - r.minX()) * scale)), 0, w);
-        out[1] = std::clamp(static_cast<int>(std::floor((points.minY() - r.minY()) * scale)), 0, h);
-        out[2] = std::clamp(static_cast<int>(std::ceil((points.maxX() - r.minX()) * scale)), 0, w);
-        out[3] = std::clamp(static_cast<int>(std::ceil((points.maxY() - r.minY()) * scale)), 0, h);
-    };
-    int part[4];
-    pixelsOf(rect, part);
-    if (part[2] <= part[0] || part[3] <= part[1]) return;
+    const PixelBox part = pixelsOf(backing_, rect);
+    if (part.isEmpty()) return;
     // Drawn with room around it: antialiasing cut by a clip comes out a little otherwise
     // near the cut, so the cut lies where no pixel of the part can feel it. The part's
     // pixels then come out as a whole drawing makes them.
-    int drawn[4];
-    pixelsOf(rect.insetBy(-kPartRoom, -kPartRoom), drawn);
-    const int dw = drawn[2] - drawn[0], dh = drawn[3] - drawn[1];
+    const PixelBox drawn = pixelsOf(backing_, rect.insetBy(-kPartRoom, -kPartRoom));
+    const int dw = drawn.x1 - drawn.x0, dh = drawn.y1 - drawn.y0;
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
     auto keep = weak_from_this().lock();
     displaying_ = true;
     {
         detail::BaseDrawScope scope;
         gfx::Context ctx(scratch, scale);
-        ctx.translateCTM(-(r.minX() + drawn[0] / scale), -(r.minY() + drawn[1] / scale));
-        ctx.clipToRect(gfx::Rect(r.minX() + drawn[0] / scale, r.minY() + drawn[1] / scale, dw / scale, dh / scale));
+        ctx.translateCTM(-(r.minX() + drawn.x0 / scale), -(r.minY() + drawn.y0 / scale));
+        ctx.clipToRect(gfx::Rect(r.minX() + drawn.x0 / scale, r.minY() + drawn.y0 / scale, dw / scale, dh / scale));
         drawInContext(ctx);
     }
     displaying_ = false;
@@ -312,16 +316,16 @@ void Layer::displayPart(const gfx::Rect& rect) {
         const auto* from = cairo_image_surface_get_data(scratch);
         auto* to = cairo_image_surface_get_data(backing_.surface);
         const int fromStride = cairo_image_surface_get_stride(scratch), toStride = cairo_image_surface_get_stride(backing_.surface);
-        const size_t bytes = static_cast<size_t>(part[2] - part[0]) * 4;
-        for (int y = part[1]; y < part[3]; ++y)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + part[0] * 4,
-                        from + static_cast<std::ptrdiff_t>(y - drawn[1]) * fromStride + (part[0] - drawn[0]) * 4, bytes);
+        const size_t bytes = static_cast<size_t>(part.x1 - part.x0) * 4;
+        for (int y = part.y0; y < part.y1; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * toStride + part.x0 * 4,
+                        from + static_cast<std::ptrdiff_t>(y - drawn.y0) * fromStride + (part.x0 - drawn.x0) * 4, bytes);
     }
     cairo_surface_destroy(scratch);
     cairo_surface_mark_dirty(backing_.surface);
 
-    const gfx::Rect pixels(r.minX() + part[0] / scale, r.minY() + part[1] / scale, (part[2] - part[0]) / scale,
-                           (part[3] - part[1]) / scale);
+    const gfx::Rect pixels(r.minX() + part.x0 / scale, r.minY() + part.y0 / scale, (part.x1 - part.x0) / scale,
+                           (part.y1 - part.y0) / scale);
     std::vector<gfx::Rect> stale;
     for (const auto& s : staleRects_) subtract(s, pixels, stale);
     // Without the pieces that others hold.
@@ -335,10 +339,10 @@ void Layer::displayPart(const gfx::Rect& rect) {
     // The ink found before, and whatever the new part may hold.
     auto& b = backing_;
     if (b.inkWidth == 0) {
-        b.inkX = part[0], b.inkY = part[1], b.inkWidth = part[2] - part[0], b.inkHeight = part[3] - part[1];
+        b.inkX = part.x0, b.inkY = part.y0, b.inkWidth = part.x1 - part.x0, b.inkHeight = part.y1 - part.y0;
     } else {
-        const int ix1 = std::max(b.inkX + b.inkWidth, part[2]), iy1 = std::max(b.inkY + b.inkHeight, part[3]);
-        b.inkX = std::min(b.inkX, part[0]), b.inkY = std::min(b.inkY, part[1]);
+        const int ix1 = std::max(b.inkX + b.inkWidth, part.x1), iy1 = std::max(b.inkY + b.inkHeight, part.y1);
+        b.inkX = std::min(b.inkX, part.x0), b.inkY = std::min(b.inkY, part.y0);
         b.inkWidth = ix1 - b.inkX, b.inkHeight = iy1 - b.inkY;
     }
 }
@@ -521,19 +525,12 @@ void Layer::display(const gfx::Rect& visible, float scale, std::optional<gfx::Re
     displaying_ = false;
     if (part) {
         // Nothing outside the clip was drawn: only there can ink lie.
-        const gfx::Rect& r = backing_.rect;
-        const int w = cairo_image_surface_get_width(backing_.surface), h = cairo_image_surface_get_height(backing_.surface);
-        findInk(std::clamp(static_cast<int>(std::floor((clip.minX() - r.minX()) * scale)), 0, w),
-                std::clamp(static_cast<int>(std::floor((clip.minY() - r.minY()) * scale)), 0, h),
-                std::clamp(static_cast<int>(std::ceil((clip.maxX() - r.minX()) * scale)), 0, w),
-                std::clamp(static_cast<int>(std::ceil((clip.maxY() - r.minY()) * scale)), 0, h));
-    } else {
-        findInk();
-    }
-    if (part) {
+        const PixelBox drawn = pixelsOf(backing_, clip);
+        findInk(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
         subtract(backing_.rect, *part, staleRects_);
         return;
     }
+    findInk();
     // Only the base drew (a subclass may call it before drawing its own), and nothing
     // came of it: no surface at all until the view asks to be drawn again.
     if (reachedBase && backing_.inkWidth == 0) {
