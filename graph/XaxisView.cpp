@@ -17,6 +17,10 @@ constexpr float kLabelGap = 2;
 constexpr float kLabelWidth = 60;
 constexpr float kLabelHeight = 26;
 
+// The axis line of an axis `width` wide: it reaches well past both ends, so that it never
+// stops short while the graph scrolls.
+gfx::Rect lineFrameFor(float width) { return gfx::Rect(-100, 5, width + 1000, 2); }
+
 // Where the label of the mark at x stands, in the axis's own coordinates.
 gfx::Rect labelFrameAt(float x) {
     return gfx::Rect(x - kLabelWidth / 2, kTickTop + kTickHeight + kLabelGap, kLabelWidth, kLabelHeight);
@@ -29,11 +33,8 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
     : ui::View(frame) {
     const float w = frame.width();
 
-    // Reaches well past both ends, so the line never stops short while the graph scrolls.
-    auto line = std::make_shared<ui::View>(gfx::Rect(0, 0, w, 2));
+    auto line = std::make_shared<ui::View>(lineFrameFor(w));
     line->setBackgroundColor(tqMarkerColor());
-    setWidth(*line, w);
-    line->setFrame(gfx::Rect(-100, 5, w + 1000, 2));
     line->setTag(kLineTag);
     addSubview(line);
 
@@ -69,5 +70,5 @@ XaxisView::XaxisView(gfx::Rect frame, fnd::Date startDate, bool /*isInHistoryMod
 
 void XaxisView::setAxisWidth(float width) {
     setWidth(*this, width);
-    if (ui::View* line = viewWithTag(kLineTag)) line->setFrame(gfx::Rect(-100, 5, width + 1000, 2));
+    if (ui::View* line = viewWithTag(kLineTag)) line->setFrame(lineFrameFor(width));
 }
