@@ -200,8 +200,7 @@ void Context::open(const fs::path& file, const fs::path& newHome) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        waitForWriting(file, "store: cannot create the store " + file.string() + " (cannot create its folder: " +
-                                 ec.message() + "); changes are kept in memory until it can be saved");
+        waitForCreating(file, "cannot create its folder: " + ec.message());
         return;
     }
     Status status = Status::Ok;
@@ -223,9 +222,7 @@ void Context::open(const fs::path& file, const fs::path& newHome) {
         case Status::Ok:
         case Status::CannotRead: return runUnsaved(file, reason);
         case Status::CannotWrite:
-            if (holdsNothing(file))
-                return waitForWriting(file, "store: cannot create the store " + file.string() + " (" + reason +
-                                                "); changes are kept in memory until it can be saved");
+            if (holdsNothing(file)) return waitForCreating(file, reason);
             return openReadOnly(file, reason, newHome);
         case Status::NotADatabase:
         case Status::SchemaMismatch: return replaceDamaged(file, status, reason, newHome);
@@ -244,8 +241,7 @@ void Context::openReadOnly(const fs::path& file, const std::string& whyNotWritab
     }
     if (!sqlite_->hasSchema()) {
         sqlite_.reset();
-        return waitForWriting(file, "store: cannot create the store " + file.string() + " (" + whyNotWritable +
-                                        "); changes are kept in memory until it can be saved");
+        return waitForCreating(file, whyNotWritable);
     }
     bool damaged = false;
     path_ = file;
@@ -325,6 +321,11 @@ void Context::waitForWriting(const fs::path& file, const std::string& line) {
     saving_ = Saving::NotCreated;
     failing_ = true;
     fnd::logLine(line);
+}
+
+void Context::waitForCreating(const fs::path& file, const std::string& why) {
+    waitForWriting(file, "store: cannot create the store " + file.string() + " (" + why +
+                             "); changes are kept in memory until it can be saved");
 }
 
 bool Context::reopenForWriting(std::string& reason) {

@@ -115,6 +115,8 @@ private:
                         const std::filesystem::path& newHome);
     void runUnsaved(const std::filesystem::path& file, const std::string& why);
     void waitForWriting(const std::filesystem::path& file, const std::string& logLine);
+    // The same for a store that cannot be created yet, with the one line that says why.
+    void waitForCreating(const std::filesystem::path& file, const std::string& why);
     bool reopenForWriting(std::string& reason);
     void noteSaveFailure(const std::string& line);
 

@@ -42,11 +42,9 @@ Run read(sqlite3_stmt* s, std::int64_t from, const EntityDescription& e, std::si
         r.pk = sqlite3_column_int64(s, 0);
         run.last = r.pk;
         if (rows.count(r.pk)) continue;
-        int col = 1;
-        r.values.reserve(e.attributes.size());
-        for (const auto& a : e.attributes) r.values.push_back(SqliteStore::columnValue(s, col++, a.type, r.hadUnreadable));
-        for (std::size_t l = 0; l < toOnes; ++l, ++col)
-            r.links.push_back(sqlite3_column_type(s, col) == SQLITE_INTEGER ? sqlite3_column_int64(s, col) : 0);
+        r.values.resize(e.attributes.size());
+        r.links.resize(toOnes);
+        SqliteStore::readColumns(s, e, r);
         rows.emplace(r.pk, std::move(r));
     }
     run.complete = rc == SQLITE_DONE;

@@ -117,6 +117,14 @@ SqliteStore::Status checkHeader(const fs::path& file, bool& hasContent, std::str
 
 constexpr const char* kFingerprintKey = "schema";
 
+// What every connection to a store file has: extended result codes, and double-quoted
+// names that are names only, never strings.
+void configure(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
 }  // namespace
 
 std::string SqliteStore::quoted(const std::string& name) {
@@ -156,9 +164,7 @@ int SqliteStore::connectForReading(const fs::path& file, sqlite3*& db) {
         }
     }
     if (rc != SQLITE_OK) return rc;
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    configure(db);
     return SQLITE_OK;
 }
 
@@ -203,9 +209,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, const Model
             rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
             if (rc == SQLITE_OK) {
-                sqlite3_extended_result_codes(db, 1);
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-                sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+                configure(db);
                 sqlite3_busy_timeout(db, 2000);
             }
         }
@@ -395,6 +399,17 @@ Value SqliteStore::columnValue(sqlite3_stmt* s, int col, AttributeType type, boo
     return std::monostate{};
 }
 
+void SqliteStore::readColumns(sqlite3_stmt* s, const EntityDescription& e, Row& r) {
+    int col = 1;
+    for (std::size_t i = 0; i < r.values.size(); ++i, ++col)
+        r.values[i] = columnValue(s, col, e.attributes[i].type, r.hadUnreadable);
+    for (std::size_t l = 0; l < r.links.size(); ++l, ++col) {
+        const int t = sqlite3_column_type(s, col);
+        r.links[l] = t == SQLITE_INTEGER ? sqlite3_column_int64(s, col) : 0;
+        if (t != SQLITE_INTEGER && t != SQLITE_NULL) r.hadUnreadable = true;
+    }
+}
+
 bool SqliteStore::readAll(const EntityDescription& e, const std::function<void(Row&)>& row, std::string& reason,
                           bool& damaged) {
     if (!hasSchema_) return true;
@@ -421,14 +436,7 @@ bool SqliteStore::readAll(const EntityDescription& e, const std::function<void(R
             continue;
         }
         r.pk = sqlite3_column_int64(s, 0);
-        int col = 1;
-        for (std::size_t i = 0; i < e.attributes.size(); ++i, ++col)
-            r.values[i] = columnValue(s, col, e.attributes[i].type, r.hadUnreadable);
-        for (std::size_t l = 0; l < toOnes; ++l, ++col) {
-            const int t = sqlite3_column_type(s, col);
-            r.links[l] = t == SQLITE_INTEGER ? sqlite3_column_int64(s, col) : 0;
-            if (t != SQLITE_INTEGER && t != SQLITE_NULL) r.hadUnreadable = true;
-        }
+        readColumns(s, e, r);
         row(r);
     }
     if (rc != SQLITE_DONE) {

@@ -75,9 +75,10 @@ public:
                const std::vector<std::int64_t>& links, std::string& reason);
     bool remove(const EntityDescription& entity, std::int64_t pk, std::string& reason);
 
-    // How a column value of a row reads as an attribute of the given type: nil for NULL,
-    // and nil with `unreadable` set for a value of another kind or out of range.
-    static Value columnValue(sqlite3_stmt* statement, int column, AttributeType type, bool& unreadable);
+    // Reads a row's attribute and to-one columns (from column 1 on, in the model's order)
+    // into `row`, whose values and links are sized for the entity already; sets
+    // `row.hadUnreadable` where one does not read as its attribute or link.
+    static void readColumns(sqlite3_stmt* statement, const EntityDescription& entity, Row& row);
     // The quoted SQL name of a table or column.
     static std::string quoted(const std::string& name);
     // The SQL type of an attribute's column.
@@ -89,6 +90,9 @@ public:
 
 private:
     explicit SqliteStore(sqlite3* db);
+    // How a column value of a row reads as an attribute of the given type: nil for NULL,
+    // and nil with `unreadable` set for a value of another kind or out of range.
+    static Value columnValue(sqlite3_stmt* statement, int column, AttributeType type, bool& unreadable);
     sqlite3_stmt* statement(const EntityDescription& entity, int kind, std::string& reason);
     std::string error() const;
 
