@@ -159,14 +159,14 @@ private:
         waitpid(child.pid, &status, 0);
         ++report_.kills;
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
-            std::string last = lines(output).empty() ? "" : lines(output).back();
+            const auto written = lines(output);
+            const std::string last = written.empty() ? "" : written.back();
             return fail(k, "the child ended by itself (status " + std::to_string(status) + ", last line \"" + last + "\")");
         }
         if (output.find("open\n") == std::string::npos) ++report_.killedWhileOpening;
 
         // What the child reported: every change followed by "saved" is in the store.
         std::optional<Change> underWay;
-        std::map<std::int64_t, Values> before = known_;
         for (const auto& line : lines(output)) {
             if (auto intent = parseIntent(line)) {
                 underWay = intent;
@@ -190,7 +190,7 @@ private:
             for (const auto& line : capture.lines()) text += (text.empty() ? "" : " / ") + line;
             return text;
         };
-        auto context = store::Context::openStore(store::Model::mergedModelsOfBundle(), file);
+        auto context = store::Context::openStore(model_, file);
         if (!context->isPersistent()) return fail(k, "the store does not open after the kill: " + logged());
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
@@ -240,6 +240,7 @@ private:
 
     Options options_;
     std::mt19937_64 random_;
+    const std::shared_ptr<const store::Model> model_ = store::Model::mergedModelsOfBundle();
     Report report_;
     std::map<std::int64_t, Values> known_;
     std::set<std::string> seenAside_;

@@ -297,18 +297,22 @@ private:
         if (chance(0.3)) {
             // Held still before the finger lifts: no coasting.
             phone().touchDown(from);
-            const int steps = std::max(1, static_cast<int>(seconds * 60));
-            for (int i = 1; i <= steps; ++i) {
-                phone().runFor(1.0 / 60);
-                const float t = static_cast<float>(i) / static_cast<float>(steps);
-                phone().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-            }
+            moveFinger(from, to, std::max(1, static_cast<int>(seconds * 60)));
             phone().runFor(uniform(0.1, 0.5));
             phone().touchUp(to);
         } else {
             phone().drag(from, to, seconds);
         }
         settle();
+    }
+
+    // A finger already down goes from `from` to `to` in `steps` frames.
+    void moveFinger(gfx::Point from, gfx::Point to, int steps) {
+        for (int i = 1; i <= steps; ++i) {
+            phone().runFor(1.0 / 60);
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            phone().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        }
     }
 
     void fling() {
@@ -327,12 +331,7 @@ private:
         const gfx::Point to{from.x + static_cast<float>(uniform(-150, 150)), from.y + static_cast<float>(uniform(-40, 40))};
         note("home-mid-drag");
         phone().touchDown(from);
-        const int steps = uniformInt(2, 40);
-        for (int i = 1; i <= steps; ++i) {
-            phone().runFor(1.0 / 60);
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            phone().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
+        moveFinger(from, to, uniformInt(2, 40));
         phone().pressHome();
     }
 
