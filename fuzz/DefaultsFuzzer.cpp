@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,11 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path folder = fuzz::home() / "Preferences";
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    const fs::path file = folder / "nykter.plist";
-    fuzz::writeFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    const fs::path file = fuzz::inputAsFile("Preferences", "nykter.plist", data, size);
 
     fnd::UserDefaults defaults(file);
     const Value::Dictionary read = defaults.dictionaryRepresentation();

@@ -66,6 +66,14 @@ void writeFile(const fs::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+fs::path inputAsFile(const fs::path& folder, const std::string& name, const std::uint8_t* data, std::size_t size) {
+    std::error_code ec;
+    fs::remove_all(home() / folder, ec);
+    const fs::path file = home() / folder / name;
+    writeFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    return file;
+}
+
 void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz: %s\n", what.c_str());
     std::abort();

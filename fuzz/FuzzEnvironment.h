@@ -19,6 +19,10 @@ const std::filesystem::path& home();
 void settle();
 // Writes bytes to a file, replacing it.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+// Puts an input where the app reads its file `name`: the home's folder `folder`, emptied
+// first so that nothing an earlier input left there is read with it. The file's path.
+std::filesystem::path inputAsFile(const std::filesystem::path& folder, const std::string& name,
+                                  const std::uint8_t* data, std::size_t size);
 // Ends the process with a message: the property the fuzzer checks does not hold.
 [[noreturn]] void fail(const std::string& what);
 

@@ -26,14 +26,11 @@ namespace {
 using store::ManagedObjectPtr;
 using store::Value;
 
-const store::Model& model() {
-    static const auto m = store::Model::mergedModelsOfBundle();
-    return *m;
-}
 std::shared_ptr<const store::Model> sharedModel() {
     static const auto m = store::Model::mergedModelsOfBundle();
     return m;
 }
+const store::Model& model() { return *sharedModel(); }
 
 // Values that tell orders apart: none, equal ones, signed zeros, NaN, extremes.
 Value attributeValue(store::AttributeType type, fuzz::Bytes& in) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "fuzz/FuzzEnvironment.h"
@@ -57,11 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path folder = fuzz::home() / "Library";
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    const fs::path file = folder / "CoreDataStore.sqlite";
-    fuzz::writeFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    const fs::path file = fuzz::inputAsFile("Library", "CoreDataStore.sqlite", data, size);
 
     std::vector<std::size_t> expected;
     {
