@@ -19,7 +19,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Headless.h"
 #include "platform/host/ScreenImage.h"
-#include "platform/store/CoreData.h"
 #include "model/User.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -149,12 +148,6 @@ int childMain(int argc, char** argv) {
         gallery::TourOptions options;
         options.workFolder = argv[1];
         gallery::tour(options, [](const gallery::Shot&) {});
-        _exit(0);
-    }
-    if (mode == "open-store") {
-        long long t0 = monotonicNs();
-        store::setupDefaultStore();
-        print("store_ns", monotonicNs() - t0);
         _exit(0);
     }
     if (mode == "idle-real") return idleOnRealTime();
