@@ -43,13 +43,9 @@ void writeHome(const fs::path& folder, const HomeSpec& spec, fnd::Date now) {
     fnd::AppFolders::setHome(folder);
     fnd::UserDefaults::resetStandardForTesting();
     if (spec.firstStartDone) {
-        auto& defaults = fnd::UserDefaults::standard();
-        defaults.setBool(AppDelegate::kHasSeenWarningKey, true);
-        defaults.setBool("kMaleKey", true);
-        defaults.setFloat("KWeightKey", 80.0f);
-        defaults.setFloat("kLengthKey", 1.8f);
-        defaults.setFloat("KAgeKey", 30.0f);
-        defaults.synchronize();
+        fnd::UserDefaults::standard().setBool(AppDelegate::kHasSeenWarningKey, true);
+        bench::storeMansProfile();
+        fnd::UserDefaults::standard().synchronize();
     }
     if (!store::setupDefaultStore()) std::abort();
     fnd::Date t = now - (7 * 24 * kHour + spec.periods * 48 * kHour);

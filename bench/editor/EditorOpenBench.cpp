@@ -49,11 +49,7 @@ Phone& phone() {
         Phone p;
         registerApplicationInterfaceClasses();
         p.host = std::make_unique<host::Headless>(2);
-        auto& defaults = fnd::UserDefaults::standard();
-        defaults.setObject("kMaleKey", fnd::Value(true));
-        defaults.setObject("KWeightKey", fnd::Value(80.0f));
-        defaults.setObject("kLengthKey", fnd::Value(1.8f));
-        defaults.setObject("KAgeKey", fnd::Value(30.0f));
+        bench::storeMansProfile();
         if (!store::setupDefaultStore()) std::abort();
         const fnd::Date now = fnd::Date::now();
         auto period = [](fnd::Date created) {

@@ -20,6 +20,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ApplicationMain.h"
+#include "bench/support/BenchEntities.h"
 #include "graph/GraphView.h"
 #include "graph/MainController.h"
 #include "graph/TQGraphController.h"
@@ -72,13 +73,9 @@ struct Phone {
         fnd::Bundle::main().setResourcesPath(NYKTER_SOURCE_RESOURCES);
         fnd::setCurrentClock(clock);
         fnd::UserDefaults::resetStandardForTesting();
-        auto& defaults = fnd::UserDefaults::standard();
-        defaults.setBool("kHasSeenWarningKey", true);
-        defaults.setBool("kMaleKey", true);
-        defaults.setFloat("KWeightKey", 80.0f);
-        defaults.setFloat("kLengthKey", 1.8f);
-        defaults.setFloat("KAgeKey", 30.0f);
-        defaults.synchronize();
+        fnd::UserDefaults::standard().setBool(AppDelegate::kHasSeenWarningKey, true);
+        bench::storeMansProfile();
+        fnd::UserDefaults::standard().synchronize();
 
         host = std::make_unique<host::Headless>(2);
         app = std::dynamic_pointer_cast<AppDelegate>(delegateFromMainInterface());
@@ -90,14 +87,9 @@ struct Phone {
         // its middle, so part of it is dashed.
         auto period = store::findByAttribute<User>("active", true).at(0);
         const fnd::Date first = clock->now();
-        for (int i = 0; i < 12; ++i) {
-            auto drink = store::createEntity<Drink>();
-            drink->setType(i % 5);
-            drink->setAmount(i % 5 == 0 ? 6.0f : 50.0f);
-            drink->setAlcoholContent(i % 5 == 0 ? 0.4f : 0.06f);
-            drink->setDate(first + i * 100.0 * 60.0);
-            drink->setUser(period);
-        }
+        for (int i = 0; i < 12; ++i)
+            bench::addDrink(period, first + i * 100.0 * 60.0, i % 5, i % 5 == 0 ? 6.0f : 50.0f,
+                            i % 5 == 0 ? 0.4f : 0.06f);
         host->runFor(10 * kHour);
         host->turn(ui::DeviceOrientation::LandscapeLeft);
         host->runFor(1.0);

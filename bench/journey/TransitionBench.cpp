@@ -104,10 +104,7 @@ public:
         WindowOverlay::resetSingleton();
         auto& d = fnd::UserDefaults::standard();
         d.setBool(AppDelegate::kHasSeenWarningKey, true);
-        d.setBool("kMaleKey", true);
-        d.setFloat("KWeightKey", 80.0f);
-        d.setFloat("kLengthKey", 1.8f);
-        d.setFloat("KAgeKey", 30.0f);
+        bench::storeMansProfile();
         d.synchronize();
         store::setupDefaultStore();
         for (int p = 0; p < periods; ++p) {
