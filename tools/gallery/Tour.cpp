@@ -433,6 +433,13 @@ void evening(Phone& phone) {
     phone.capture("per-mille-over-0-8");
 }
 
+// The type of the drink an editor shows, one of kTypeNames.
+int drinkTypeOf(AddDrinkController& editor) {
+    const int type = editor.drink() ? editor.drink()->type().value_or(-1) : -1;
+    if (type < 0 || type >= static_cast<int>(std::size(kTypeNames))) fail("a drink of no known type");
+    return type;
+}
+
 // Past periods and one running with a drink of each type: the editor in its modes, the
 // tabs, the history with its graph and its clearing.
 void history(Phone& phone) {
@@ -464,8 +471,7 @@ void history(Phone& phone) {
     for (size_t i = 0; i < items.size(); ++i) {
         phone.tapStripItem(*drinks.drinkScrollView(), i, "drink " + std::to_string(i) + " on the strip");
         auto& editor = phone.expectTop<AddDrinkController>("the editor of a drink on the strip");
-        const int type = editor.drink() ? editor.drink()->type().value_or(-1) : -1;
-        if (type < 0 || type > 4) fail("a drink of no known type");
+        const int type = drinkTypeOf(editor);
         const std::string name = kTypeNames[type];
         phone.capture("editor-existing-" + name);
         phone.tapView(editor.editButton(), "the edit button", 1.0);
@@ -512,9 +518,7 @@ void history(Phone& phone) {
         phone.tapStripItem(*graph.drinkScrollView(), i, "drink " + std::to_string(i) + " of the past period");
         auto& editor = phone.expectTop<AddDrinkController>("the read-only editor");
         if (!editor.isInHistoryMode()) fail("the editor from the history is not read-only");
-        const int type = editor.drink() ? editor.drink()->type().value_or(-1) : -1;
-        if (type < 0 || type > 4) fail("a drink of no known type");
-        phone.capture(std::string("editor-history-") + kTypeNames[type]);
+        phone.capture(std::string("editor-history-") + kTypeNames[drinkTypeOf(editor)]);
         phone.tapView(editor.backButton(), "the back button", 1.5);
         phone.expectTop<HistoryGraphController>("the past period's graph");
     }
