@@ -19,11 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An entity's columns after pk, as its table is made and checked: each attribute, then each
+// to-one relationship, with its SQL type.
+struct ColumnSpec {
+    std::string name;
+    const char* type;
+};
+std::vector<ColumnSpec> layoutOf(const EntityDescription& e) {
+    std::vector<ColumnSpec> cols;
+    for (const auto& a : e.attributes) cols.push_back({a.name, SqliteStore::columnType(a.type)});
+    for (const auto& r : e.relationships)
+        if (!r.toMany) cols.push_back({r.name, "INTEGER"});
+    return cols;
+}
+
+// The same columns' quoted names, in the order rows are read and written.
 std::vector<std::string> columnsOf(const EntityDescription& e) {
     std::vector<std::string> cols;
-    for (const auto& a : e.attributes) cols.push_back(SqliteStore::quoted(a.name));
-    for (const auto& r : e.relationships)
-        if (!r.toMany) cols.push_back(SqliteStore::quoted(r.name));
+    for (const auto& c : layoutOf(e)) cols.push_back(SqliteStore::quoted(c.name));
     return cols;
 }
 
@@ -260,9 +273,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, const Model
         std::string sql = "BEGIN IMMEDIATE;CREATE TABLE store_metadata (key TEXT PRIMARY KEY, value TEXT);";
         for (const auto& e : model.entities()) {
             sql += "CREATE TABLE " + quoted(e.name) + " (pk INTEGER PRIMARY KEY";
-            for (const auto& a : e.attributes) sql += ", " + quoted(a.name) + " " + columnType(a.type);
-            for (const auto& r : e.relationships)
-                if (!r.toMany) sql += ", " + quoted(r.name) + " INTEGER";
+            for (const auto& c : layoutOf(e)) sql += ", " + quoted(c.name) + " " + c.type;
             sql += ");";
         }
         int rc = exec(sql);
@@ -326,9 +337,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, const Model
         const std::string table = "table " + e.name;
         if (columns.empty()) return fail(Status::NotADatabase, "it has no " + table);
         std::vector<std::pair<std::string, const char*>> wanted = {{"pk", "INTEGER"}};
-        for (const auto& a : e.attributes) wanted.emplace_back(a.name, columnType(a.type));
-        for (const auto& r : e.relationships)
-            if (!r.toMany) wanted.emplace_back(r.name, "INTEGER");
+        for (const auto& c : layoutOf(e)) wanted.emplace_back(c.name, c.type);
         for (const auto& [name, type] : wanted) {
             const Column* c = nullptr;
             for (const auto& column : columns)
