@@ -186,15 +186,6 @@ std::unique_ptr<Context> Context::openStore(std::shared_ptr<const Model> model, 
     return context;
 }
 
-namespace {
-// A file that holds nothing yet: no store is lost by making one there.
-bool holdsNothing(const fs::path& file) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    return ec ? !fs::exists(file, ec) : size == 0;
-}
-}  // namespace
-
 void Context::open(const fs::path& file, const fs::path& newHome) {
     using Status = SqliteStore::Status;
     std::error_code ec;
@@ -222,7 +213,7 @@ void Context::open(const fs::path& file, const fs::path& newHome) {
         case Status::Ok:
         case Status::CannotRead: return runUnsaved(file, reason);
         case Status::CannotWrite:
-            if (holdsNothing(file)) return waitForCreating(file, reason);
+            if (SqliteStore::holdsNothing(file)) return waitForCreating(file, reason);
             return openReadOnly(file, reason, newHome);
         case Status::NotADatabase:
         case Status::SchemaMismatch: return replaceDamaged(file, status, reason, newHome);
@@ -278,7 +269,7 @@ void Context::replaceDamaged(const fs::path& file, SqliteStore::Status status, c
     std::string why;
     sqlite_ = SqliteStore::open(target, *model_, created, why);
     if (!sqlite_) {
-        if (created == SqliteStore::Status::CannotWrite && holdsNothing(target))
+        if (created == SqliteStore::Status::CannotWrite && SqliteStore::holdsNothing(target))
             return waitForWriting(target, what + "; a new store cannot be created at " + target.string() + " (" + why +
                                               "), so changes are kept in memory until it can be saved");
         return runUnsaved(target, "the damaged store " + file.string() + " was moved to " + aside.string() + " (" +

@@ -86,9 +86,7 @@ std::string uriPath(const fs::path& file) {
 bool journalIsEmpty(const fs::path& file) {
     fs::path wal = file;
     wal += "-wal";
-    std::error_code ec;
-    const auto size = fs::file_size(wal, ec);
-    return ec ? !fs::exists(wal, ec) : size == 0;
+    return SqliteStore::holdsNothing(wal);
 }
 
 // The first bytes of the file, read before SQLite touches it. SQLite would otherwise take
@@ -139,6 +137,12 @@ void configure(sqlite3* db) {
 }
 
 }  // namespace
+
+bool SqliteStore::holdsNothing(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? !fs::exists(file, ec) : size == 0;
+}
 
 std::string SqliteStore::quoted(const std::string& name) {
     std::string q = "\"";

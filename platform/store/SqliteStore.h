@@ -79,6 +79,8 @@ public:
     // into `row`, whose values and links are sized for the entity already; sets
     // `row.hadUnreadable` where one does not read as its attribute or link.
     static void readColumns(sqlite3_stmt* statement, const EntityDescription& entity, Row& row);
+    // Whether the file is missing or empty: no store (nor journal) is lost by making one there.
+    static bool holdsNothing(const std::filesystem::path& file);
     // The quoted SQL name of a table or column.
     static std::string quoted(const std::string& name);
     // The SQL type of an attribute's column.
